@@ -1,0 +1,159 @@
+// Sign-in, token refresh and sign-out.
+#include <boost/json/object.hpp>
+
+#include "accounts/service.hpp"
+#include "accounts/users.hpp"
+#include "core/body.hpp"
+#include "core/time.hpp"
+
+namespace veltra::accounts {
+
+using core::Access;
+using core::ApiError;
+using core::Method;
+using core::Request;
+using core::Response;
+
+AccountsService::AccountsService(storage::Database& db, const core::Clock& clock, const core::Settings& settings,
+                                 crypto::Key key)
+    : db_(db), clock_(clock), settings_(settings),
+      sessions_(clock, SessionPolicy{settings.access_token_ttl, settings.refresh_token_ttl}),
+      throttle_(clock, ThrottlePolicy{settings.login_max_attempts, settings.login_window, settings.login_lock}),
+      mfa_(clock, key, settings.mfa_challenge_ttl), dummy_hash_(crypto::hash_password(crypto::random_token()))
+{
+}
+
+void AccountsService::register_routes(core::Router& r)
+{
+    auto bind = [this](Response (AccountsService::*fn)(Request&)) {
+        return [this, fn](Request& q) { return (this->*fn)(q); };
+    };
+    r.add(Method::post, "/api/auth/login", Access::open(), bind(&AccountsService::login));
+    r.add(Method::post, "/api/auth/login/verify-mfa", Access::open(), bind(&AccountsService::verify_mfa_login));
+    r.add(Method::post, "/api/auth/refresh", Access::open(), bind(&AccountsService::refresh));
+    r.add(Method::post, "/api/auth/logout", Access::signed_in(), bind(&AccountsService::logout));
+    r.add(Method::get, "/api/auth/mfa/status", Access::signed_in(), bind(&AccountsService::mfa_status));
+    r.add(Method::post, "/api/auth/mfa/setup", Access::signed_in(), bind(&AccountsService::mfa_setup));
+    r.add(Method::post, "/api/auth/mfa/verify-setup", Access::signed_in(), bind(&AccountsService::mfa_verify_setup));
+    r.add(Method::post, "/api/auth/mfa/disable", Access::signed_in(), bind(&AccountsService::mfa_disable));
+    r.add(Method::get, "/api/users/me", Access::signed_in(), bind(&AccountsService::me));
+}
+
+void AccountsService::throw_locked(std::chrono::seconds remaining)
+{
+    throw ApiError(429, "auth.locked", {{"lock", format_lock(remaining)}});
+}
+
+std::string AccountsService::refresh_cookie(const TokenPair* pair) const
+{
+    // Browsers keep no refresh token in script reach; this cookie carries it
+    // to /api/auth/refresh and nowhere else.
+    std::string c = std::string(kRefreshCookie) + "=" + (pair ? pair->refresh_token : "") +
+                    "; Path=/api/auth/; HttpOnly; SameSite=Strict; Max-Age=";
+    if (pair) {
+        const auto left = pair->refresh_expires_at - core::unix_seconds(clock_.now());
+        c += std::to_string(std::max<std::int64_t>(left, 0));
+    } else {
+        c += "0";
+    }
+    if (settings_.cookie_secure) c += "; Secure";
+    return c;
+}
+
+Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data)
+{
+    boost::json::object body{
+        {"access_token", pair.access_token},
+        {"refresh_token", pair.refresh_token},
+        {"expires_at", core::iso8601_utc(pair.access_expires_at)},
+        {"token_type", "Bearer"},
+    };
+    Response res;
+    if (wrap_in_data) {
+        db_.read([&](storage::Connection& c) { body["user"] = current_user(c, user_id); });
+        res = Response::data(std::move(body));
+    } else {
+        res = Response::json(std::move(body));
+    }
+    res.header("Set-Cookie", refresh_cookie(&pair));
+    return res;
+}
+
+Response AccountsService::login(Request& r)
+{
+    core::BodyReader in(r);
+    const auto email = normalize_email(in.required_string("login"));
+    const auto password = in.required_string("password");
+    in.finish();
+
+    const std::string key = "login:" + email;
+    std::optional<UserRecord> user;
+    std::optional<std::chrono::seconds> locked;
+    db_.read([&](storage::Connection& c) {
+        locked = throttle_.locked_for(c, key);
+        if (!locked) user = find_user_by_email(c, email);
+    });
+    if (locked) throw_locked(*locked);
+
+    // The hash check runs outside any transaction: it is slow on purpose and
+    // must not hold the write lock.
+    const bool ok = user && user->password_hash ? crypto::verify_password(*user->password_hash, password)
+                                                : (crypto::verify_password(dummy_hash_, password), false);
+
+    std::optional<TokenPair> pair;
+    std::string challenge;
+    db_.transaction([&](storage::Connection& c) {
+        if (!ok) {
+            locked = throttle_.record_failure(c, key);
+            return;
+        }
+        throttle_.reset(c, key);
+        if (user->mfa_enabled) challenge = mfa_.create_challenge(c, user->id);
+        else pair = sessions_.start(c, user->id);
+    });
+    if (!ok) {
+        if (locked) throw_locked(*locked);
+        throw ApiError(401, "auth.invalid_credentials");
+    }
+    if (!challenge.empty())
+        return Response::data(boost::json::object{{"mfa_required", true}, {"challenge_token", challenge}});
+    return token_answer(*pair, user->id, true);
+}
+
+Response AccountsService::refresh(Request& r)
+{
+    std::string token;
+    if (r.bearer && !r.bearer->empty()) token = *r.bearer;
+    else if (auto cookie = r.cookie(kRefreshCookie)) token = *cookie;
+    if (token.empty()) throw ApiError(401, "auth.refresh_invalid");
+
+    TokenPair pair;
+    RefreshResult result = RefreshResult::unknown;
+    db_.transaction([&](storage::Connection& c) { result = sessions_.refresh(c, token, pair); });
+    if (result != RefreshResult::rotated) {
+        ApiError e(401, "auth.refresh_invalid");
+        e.headers.emplace_back("Set-Cookie", refresh_cookie(nullptr));
+        throw e;
+    }
+    // Tokens at the top level of the body: refresh answers are read there.
+    return token_answer(pair, 0, false);
+}
+
+Response AccountsService::logout(Request& r)
+{
+    const auto& user = r.signed_in();
+    db_.transaction([&](storage::Connection& c) { sessions_.end(c, user.session_id); });
+    Response res = Response::data(boost::json::object{{"logged_out", true}});
+    res.header("Set-Cookie", refresh_cookie(nullptr));
+    return res;
+}
+
+Response AccountsService::me(Request& r)
+{
+    boost::json::object user;
+    db_.read([&](storage::Connection& c) { user = current_user(c, r.signed_in().id); });
+    if (user.empty()) throw ApiError(401, "error.unauthenticated");
+    return Response::data(std::move(user));
+}
+
+}  // namespace veltra::accounts

@@ -1,0 +1,174 @@
+// Second-factor endpoints: status, enrolment, disabling and the login step.
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include "accounts/service.hpp"
+#include "accounts/users.hpp"
+#include "core/body.hpp"
+
+namespace veltra::accounts {
+
+using core::ApiError;
+using core::Request;
+using core::Response;
+
+namespace {
+std::string mfa_key(std::int64_t user_id) { return "mfa:" + std::to_string(user_id); }
+}  // namespace
+
+Response AccountsService::verify_mfa_login(Request& r)
+{
+    core::BodyReader in(r);
+    const auto challenge = in.required_string("challenge_token");
+    const auto code = in.required_code("mfa_code", {6, Mfa::kBackupCodeDigits}, "validation.code");
+    in.finish();
+
+    enum class Outcome { invalid_challenge, locked, wrong_code, signed_in } outcome = Outcome::invalid_challenge;
+    std::optional<std::chrono::seconds> locked;
+    TokenPair pair;
+    std::int64_t user_id = 0;
+    db_.transaction([&](storage::Connection& c) {
+        auto uid = mfa_.challenge_user(c, challenge);
+        if (!uid) return;
+        user_id = *uid;
+        if ((locked = throttle_.locked_for(c, mfa_key(user_id)))) {
+            outcome = Outcome::locked;
+            return;
+        }
+        auto user = find_user(c, user_id);
+        if (!user || !mfa_.check_code(c, *user, code)) {
+            locked = throttle_.record_failure(c, mfa_key(user_id));
+            outcome = locked ? Outcome::locked : Outcome::wrong_code;
+            return;
+        }
+        // The challenge stays usable after a wrong code (the user retypes) but
+        // is spent by the code that signs in.
+        mfa_.consume_challenge(c, challenge);
+        throttle_.reset(c, mfa_key(user_id));
+        pair = sessions_.start(c, user_id);
+        outcome = Outcome::signed_in;
+    });
+    switch (outcome) {
+    case Outcome::invalid_challenge: throw ApiError(401, "mfa.challenge_invalid");
+    case Outcome::locked: throw_locked(*locked);
+    case Outcome::wrong_code: throw ApiError(401, "mfa.invalid_code");
+    case Outcome::signed_in: break;
+    }
+    return token_answer(pair, user_id, true);
+}
+
+Response AccountsService::mfa_status(Request& r)
+{
+    const auto& me = r.signed_in();
+    boost::json::object out;
+    db_.read([&](storage::Connection& c) {
+        auto user = find_user(c, me.id);
+        out["mfa_enabled"] = user && user->mfa_enabled;
+        out["mfa_required"] = owns_an_academy(c, me.id);
+    });
+    return Response::data(std::move(out));
+}
+
+Response AccountsService::mfa_setup(Request& r)
+{
+    const auto& me = r.signed_in();
+    Enrolment e;
+    bool already = false;
+    db_.transaction([&](storage::Connection& c) {
+        auto user = find_user(c, me.id);
+        if (!user) throw ApiError(401, "error.unauthenticated");
+        if (user->mfa_enabled) {
+            already = true;
+            return;
+        }
+        e = mfa_.begin_setup(c, *user);
+    });
+    if (already) throw ApiError(409, "mfa.already_enabled");
+    boost::json::array codes;
+    for (auto& code : e.backup_codes) codes.emplace_back(code);
+    return Response::data(
+        boost::json::object{{"secret", e.secret}, {"qr_code_url", e.qr_code_url}, {"backup_codes", std::move(codes)}});
+}
+
+namespace {
+enum class CodeOutcome { ok, locked, wrong, conflict };
+}
+
+Response AccountsService::mfa_verify_setup(Request& r)
+{
+    const auto& me = r.signed_in();
+    core::BodyReader in(r);
+    const auto code = in.required_code("code", {6}, "validation.code6");
+    in.finish();
+
+    CodeOutcome outcome = CodeOutcome::wrong;
+    std::string conflict_key;
+    std::optional<std::chrono::seconds> locked;
+    db_.transaction([&](storage::Connection& c) {
+        if ((locked = throttle_.locked_for(c, mfa_key(me.id)))) {
+            outcome = CodeOutcome::locked;
+            return;
+        }
+        auto user = find_user(c, me.id);
+        if (!user) throw ApiError(401, "error.unauthenticated");
+        if (user->mfa_enabled || !user->mfa_pending_secret) {
+            outcome = CodeOutcome::conflict;
+            conflict_key = user->mfa_enabled ? "mfa.already_enabled" : "mfa.no_pending_setup";
+            return;
+        }
+        if (mfa_.confirm_setup(c, *user, code)) {
+            throttle_.reset(c, mfa_key(me.id));
+            outcome = CodeOutcome::ok;
+            return;
+        }
+        locked = throttle_.record_failure(c, mfa_key(me.id));
+        outcome = locked ? CodeOutcome::locked : CodeOutcome::wrong;
+    });
+    switch (outcome) {
+    case CodeOutcome::ok: return Response::data(boost::json::object{{"mfa_enabled", true}});
+    case CodeOutcome::locked: throw_locked(*locked);
+    case CodeOutcome::conflict: throw ApiError(409, conflict_key);
+    case CodeOutcome::wrong: break;
+    }
+    throw ApiError(400, "mfa.invalid_code");
+}
+
+Response AccountsService::mfa_disable(Request& r)
+{
+    const auto& me = r.signed_in();
+    core::BodyReader in(r);
+    const auto code = in.required_code("code", {6, Mfa::kBackupCodeDigits}, "validation.code");
+    in.finish();
+
+    CodeOutcome outcome = CodeOutcome::wrong;
+    std::optional<std::chrono::seconds> locked;
+    db_.transaction([&](storage::Connection& c) {
+        if ((locked = throttle_.locked_for(c, mfa_key(me.id)))) {
+            outcome = CodeOutcome::locked;
+            return;
+        }
+        auto user = find_user(c, me.id);
+        if (!user) throw ApiError(401, "error.unauthenticated");
+        if (!user->mfa_enabled) {
+            outcome = CodeOutcome::conflict;
+            return;
+        }
+        if (mfa_.check_code(c, *user, code)) {
+            mfa_.disable(c, me.id);
+            throttle_.reset(c, mfa_key(me.id));
+            outcome = CodeOutcome::ok;
+            return;
+        }
+        locked = throttle_.record_failure(c, mfa_key(me.id));
+        outcome = locked ? CodeOutcome::locked : CodeOutcome::wrong;
+    });
+    switch (outcome) {
+    case CodeOutcome::ok: return Response::data(boost::json::object{{"mfa_enabled", false}});
+    case CodeOutcome::locked: throw_locked(*locked);
+    case CodeOutcome::conflict: throw ApiError(409, "mfa.not_enabled");
+    case CodeOutcome::wrong: break;
+    }
+    throw ApiError(400, "mfa.invalid_code");
+}
+
+}  // namespace veltra::accounts

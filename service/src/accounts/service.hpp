@@ -1,0 +1,65 @@
+#pragma once
+// Sign-in, sessions, second factor and the signed-in user's record.
+#include <string>
+
+#include "accounts/crypto.hpp"
+#include "accounts/mfa.hpp"
+#include "accounts/sessions.hpp"
+#include "accounts/throttle.hpp"
+#include "core/clock.hpp"
+#include "core/router.hpp"
+#include "core/settings.hpp"
+#include "storage/database.hpp"
+
+namespace veltra::accounts {
+
+class AccountsService {
+public:
+    static constexpr const char* kRefreshCookie = "veltra_refresh";
+
+    AccountsService(storage::Database& db, const core::Clock& clock, const core::Settings& settings, crypto::Key key);
+
+    void register_routes(core::Router& router);
+
+    // Handlers (public for the route table and for tests).
+    core::Response login(core::Request& r);
+    core::Response verify_mfa_login(core::Request& r);
+    core::Response refresh(core::Request& r);
+    core::Response logout(core::Request& r);
+    core::Response mfa_status(core::Request& r);
+    core::Response mfa_setup(core::Request& r);
+    core::Response mfa_verify_setup(core::Request& r);
+    core::Response mfa_disable(core::Request& r);
+    core::Response me(core::Request& r);
+
+    storage::Database& db() { return db_; }
+    const Sessions& sessions() const { return sessions_; }
+
+private:
+    core::Response token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data);
+    std::string refresh_cookie(const TokenPair* pair) const;
+    [[noreturn]] static void throw_locked(std::chrono::seconds remaining);
+
+    storage::Database& db_;
+    const core::Clock& clock_;
+    const core::Settings& settings_;
+    Sessions sessions_;
+    Throttle throttle_;
+    Mfa mfa_;
+    std::string dummy_hash_;  // verified against when the e-mail is unknown, so timing does not tell
+};
+
+// Lets the router resolve bearer tokens and memberships.
+class DatabaseAuthenticator final : public core::Authenticator {
+public:
+    DatabaseAuthenticator(storage::Database& db, const Sessions& sessions) : db_(db), sessions_(sessions) {}
+    std::optional<core::AuthUser> authenticate(std::string_view access_token) override;
+    bool has_academy_role(const core::AuthUser& user, std::int64_t academy_id,
+                          const std::vector<std::string>& roles) override;
+
+private:
+    storage::Database& db_;
+    const Sessions& sessions_;
+};
+
+}  // namespace veltra::accounts

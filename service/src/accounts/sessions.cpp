@@ -1,0 +1,70 @@
+#include "accounts/sessions.hpp"
+
+#include "accounts/crypto.hpp"
+
+namespace veltra::accounts {
+
+TokenPair Sessions::issue(storage::Connection& c, std::int64_t session_id, std::int64_t refresh_expires_at) const
+{
+    const auto now = core::unix_seconds(clock_.now());
+    TokenPair pair;
+    pair.access_token = crypto::random_token();
+    pair.refresh_token = crypto::random_token();
+    pair.access_expires_at = now + policy_.access_ttl.count();
+    pair.refresh_expires_at = refresh_expires_at;
+    c.execute("INSERT INTO access_tokens (token_hash, session_id, expires_at) VALUES (?, ?, ?)",
+              {crypto::token_hash(pair.access_token), session_id, pair.access_expires_at});
+    c.execute("INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)",
+              {crypto::token_hash(pair.refresh_token), session_id, now});
+    return pair;
+}
+
+TokenPair Sessions::start(storage::Connection& c, std::int64_t user_id) const
+{
+    const auto now = core::unix_seconds(clock_.now());
+    const auto expires = now + policy_.refresh_ttl.count();
+    auto r = c.execute("INSERT INTO sessions (user_id, created_at, expires_at) VALUES (?, ?, ?)", {user_id, now, expires});
+    return issue(c, r.last_insert_id, expires);
+}
+
+std::optional<core::AuthUser> Sessions::authenticate(storage::Connection& c, std::string_view access_token) const
+{
+    const auto now = core::unix_seconds(clock_.now());
+    auto row = c.query_one(
+        "SELECT s.id, u.id, u.is_admin FROM access_tokens a JOIN sessions s ON s.id = a.session_id "
+        "JOIN users u ON u.id = s.user_id "
+        "WHERE a.token_hash = ? AND a.expires_at > ? AND s.revoked_at IS NULL AND s.expires_at > ?",
+        {crypto::token_hash(access_token), now, now});
+    if (!row) return std::nullopt;
+    return core::AuthUser{row->integer(1), row->integer(0), row->integer(2) != 0};
+}
+
+RefreshResult Sessions::refresh(storage::Connection& c, std::string_view refresh_token, TokenPair& out) const
+{
+    const auto now = core::unix_seconds(clock_.now());
+    auto row = c.query_one(
+        "SELECT r.session_id, r.used_at, s.revoked_at, s.expires_at FROM refresh_tokens r "
+        "JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?",
+        {crypto::token_hash(refresh_token)});
+    if (!row) return RefreshResult::unknown;
+    const auto session_id = row->integer(0);
+    if (!row->is_null(2) || row->integer(3) <= now) return RefreshResult::ended;
+    if (!row->is_null(1)) {
+        end(c, session_id);
+        return RefreshResult::reused;
+    }
+    c.execute("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?", {now, crypto::token_hash(refresh_token)});
+    // Expired access tokens of this sign-in are of no use any more.
+    c.execute("DELETE FROM access_tokens WHERE session_id = ? AND expires_at <= ?", {session_id, now});
+    out = issue(c, session_id, row->integer(3));
+    return RefreshResult::rotated;
+}
+
+void Sessions::end(storage::Connection& c, std::int64_t session_id) const
+{
+    const auto now = core::unix_seconds(clock_.now());
+    c.execute("UPDATE sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL", {now, session_id});
+    c.execute("DELETE FROM access_tokens WHERE session_id = ?", {session_id});
+}
+
+}  // namespace veltra::accounts

@@ -1,0 +1,48 @@
+#pragma once
+// Sign-ins ("sessions") and their bearer tokens. Only hashes of tokens are
+// stored. Refreshing rotates the refresh token; presenting a refresh token
+// that was already rotated away ends the whole sign-in, because only a copy
+// held by someone else can explain it.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/clock.hpp"
+#include "core/request.hpp"
+#include "storage/database.hpp"
+
+namespace veltra::accounts {
+
+struct TokenPair {
+    std::string access_token;
+    std::string refresh_token;
+    std::int64_t access_expires_at = 0;   // unix seconds
+    std::int64_t refresh_expires_at = 0;  // unix seconds
+};
+
+enum class RefreshResult { rotated, unknown, reused, ended };
+
+struct SessionPolicy {
+    std::chrono::seconds access_ttl{15 * 60};
+    std::chrono::seconds refresh_ttl{30 * 24 * 3600};
+};
+
+class Sessions {
+public:
+    Sessions(const core::Clock& clock, SessionPolicy policy) : clock_(clock), policy_(policy) {}
+
+    TokenPair start(storage::Connection& c, std::int64_t user_id) const;
+    std::optional<core::AuthUser> authenticate(storage::Connection& c, std::string_view access_token) const;
+    // On rotated, out holds the new pair.
+    RefreshResult refresh(storage::Connection& c, std::string_view refresh_token, TokenPair& out) const;
+    void end(storage::Connection& c, std::int64_t session_id) const;
+
+private:
+    TokenPair issue(storage::Connection& c, std::int64_t session_id, std::int64_t refresh_expires_at) const;
+
+    const core::Clock& clock_;
+    SessionPolicy policy_;
+};
+
+}  // namespace veltra::accounts

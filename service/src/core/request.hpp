@@ -1,0 +1,45 @@
+#pragma once
+// What a handler sees of an HTTP request: no network types, only values.
+#include <boost/json/value.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltra::core {
+
+enum class Method { get, head, post, put, patch, del, options, other };
+
+std::string_view method_name(Method m);
+
+// The signed-in caller, set by the router before a handler runs.
+struct AuthUser {
+    std::int64_t id = 0;
+    std::int64_t session_id = 0;
+    bool is_admin = false;
+};
+
+struct Request {
+    Method method = Method::get;
+    std::string path;                                        // decoded, e.g. /api/users/me
+    std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
+    std::map<std::string, std::string> params;               // from the route pattern
+    std::string lang = "fr";
+    std::optional<std::string> bearer;                       // Authorization: Bearer ...
+    std::map<std::string, std::string> cookies;
+    std::string origin;                                      // Origin header, may be empty
+    std::string raw_body;
+    boost::json::value body;                                 // null when there was no body
+    std::optional<AuthUser> user;
+
+    std::optional<std::string> query_value(std::string_view name) const;
+    std::optional<std::string> cookie(std::string_view name) const;
+    const std::string& param(const std::string& name) const;  // throws when the route has no such parameter
+    std::int64_t param_int(const std::string& name) const;   // 404 when not a number
+    const AuthUser& signed_in() const;                        // the router guarantees it on signed-in routes
+};
+
+}  // namespace veltra::core

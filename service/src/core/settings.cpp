@@ -1,0 +1,168 @@
+#include "core/settings.hpp"
+
+#include <charconv>
+
+extern char** environ;
+
+namespace veltra::core {
+
+const std::vector<SettingInfo>& setting_catalogue()
+{
+    static const std::vector<SettingInfo> list = {
+        {"listen", "VELTRA_LISTEN", "127.0.0.1:8787", "address and port to serve on (HOST:PORT)"},
+        {"data-dir", "VELTRA_DATA_DIR", "$XDG_DATA_HOME/veltra-academy", "directory of the database and the secret key"},
+        {"threads", "VELTRA_THREADS", "2", "network threads"},
+        {"cors-origins", "VELTRA_CORS_ORIGINS",
+         "veltra://localhost,http://localhost:5173,http://127.0.0.1:5173,http://localhost:4173,http://127.0.0.1:4173",
+         "comma-separated origins allowed to call with credentials (replaces the default list)"},
+        {"max-body-bytes", "VELTRA_MAX_BODY_BYTES", "1048576", "larger request bodies are answered 413"},
+        {"request-timeout", "VELTRA_REQUEST_TIMEOUT", "30", "seconds a connection may take to send one request, idle time included"},
+        {"shutdown-grace", "VELTRA_SHUTDOWN_GRACE", "10", "seconds in-flight requests get after SIGTERM"},
+        {"access-token-ttl", "VELTRA_ACCESS_TOKEN_TTL", "900", "access token lifetime in seconds"},
+        {"refresh-token-ttl", "VELTRA_REFRESH_TOKEN_TTL", "2592000", "sign-in (refresh token) lifetime in seconds"},
+        {"mfa-challenge-ttl", "VELTRA_MFA_CHALLENGE_TTL", "300", "second-factor challenge lifetime in seconds"},
+        {"login-max-attempts", "VELTRA_LOGIN_MAX_ATTEMPTS", "5", "failed passwords or codes per account before a lock"},
+        {"login-lock", "VELTRA_LOGIN_LOCK", "900", "lock duration in seconds"},
+        {"login-window", "VELTRA_LOGIN_WINDOW", "900", "seconds over which failures are counted"},
+        {"cookie-secure", "VELTRA_COOKIE_SECURE", "false", "mark the refresh cookie Secure (set to true behind HTTPS)"},
+        {"secret-key", "VELTRA_SECRET_KEY", "", "64 hex digits sealing second-factor secrets; empty: generated into <data-dir>/secret.key"},
+        {"db-connections", "VELTRA_DB_CONNECTIONS", "4", "SQLite connections in the pool"},
+        {"db-busy-timeout", "VELTRA_DB_BUSY_TIMEOUT", "5000", "milliseconds to wait for a locked database"},
+        {"maintenance", "VELTRA_MAINTENANCE", "false", "GET /api/config reports maintenance"},
+        {"maintenance-message", "VELTRA_MAINTENANCE_MESSAGE", "", "text shown during maintenance"},
+        {"android-last-version", "VELTRA_ANDROID_LAST_VERSION", "1.0.8", "newest client version"},
+        {"android-last-mandatory-version", "VELTRA_ANDROID_LAST_MANDATORY_VERSION", "1.0.0", "oldest client version still allowed"},
+        {"demo-password", "VELTRA_DEMO_PASSWORD", "veltra-demo", "password of the accounts made by seed-demo"},
+        {"log-level", "VELTRA_LOG_LEVEL", "info", "debug, info, warn or error"},
+        {"access-log", "VELTRA_ACCESS_LOG", "true", "log one line per request (method, path, status, time)"},
+    };
+    return list;
+}
+
+namespace {
+
+std::int64_t to_int(const std::string& name, const std::string& v, std::int64_t min, std::int64_t max)
+{
+    std::int64_t out = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    if (ec != std::errc{} || p != v.data() + v.size() || out < min || out > max)
+        throw SettingsError(name + ": expected a whole number from " + std::to_string(min) + " to " +
+                            std::to_string(max));
+    return out;
+}
+
+bool to_bool(const std::string& name, const std::string& v)
+{
+    if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
+    if (v == "0" || v == "false" || v == "no" || v == "off" || v.empty()) return false;
+    throw SettingsError(name + ": expected true or false");
+}
+
+std::vector<std::string> split_list(const std::string& v)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= v.size()) {
+        auto end = v.find(',', start);
+        if (end == std::string::npos) end = v.size();
+        std::string item = v.substr(start, end - start);
+        auto b = item.find_first_not_of(" \t");
+        auto e = item.find_last_not_of(" \t");
+        if (b != std::string::npos) out.push_back(item.substr(b, e - b + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+void apply(Settings& s, const std::string& flag, const std::string& v)
+{
+    constexpr std::int64_t day = 24 * 3600;
+    if (flag == "listen") {
+        auto colon = v.rfind(':');
+        if (colon == std::string::npos || colon == 0) throw SettingsError("listen: expected HOST:PORT");
+        s.listen_host = v.substr(0, colon);
+        if (s.listen_host.size() > 2 && s.listen_host.front() == '[' && s.listen_host.back() == ']')
+            s.listen_host = s.listen_host.substr(1, s.listen_host.size() - 2);
+        s.listen_port = static_cast<std::uint16_t>(to_int(flag, v.substr(colon + 1), 0, 65535));
+    } else if (flag == "data-dir") s.data_dir = v;
+    else if (flag == "threads") s.threads = static_cast<int>(to_int(flag, v, 1, 256));
+    else if (flag == "cors-origins") s.cors_origins = split_list(v);
+    else if (flag == "max-body-bytes") s.max_body_bytes = static_cast<std::size_t>(to_int(flag, v, 1024, 1LL << 30));
+    else if (flag == "request-timeout") s.request_timeout = std::chrono::seconds(to_int(flag, v, 1, day));
+    else if (flag == "shutdown-grace") s.shutdown_grace = std::chrono::seconds(to_int(flag, v, 0, 3600));
+    else if (flag == "access-token-ttl") s.access_token_ttl = std::chrono::seconds(to_int(flag, v, 1, 7 * day));
+    else if (flag == "refresh-token-ttl") s.refresh_token_ttl = std::chrono::seconds(to_int(flag, v, 60, 366 * day));
+    else if (flag == "mfa-challenge-ttl") s.mfa_challenge_ttl = std::chrono::seconds(to_int(flag, v, 1, day));
+    else if (flag == "login-max-attempts") s.login_max_attempts = static_cast<int>(to_int(flag, v, 1, 1000));
+    else if (flag == "login-lock") s.login_lock = std::chrono::seconds(to_int(flag, v, 1, 7 * day));
+    else if (flag == "login-window") s.login_window = std::chrono::seconds(to_int(flag, v, 1, 7 * day));
+    else if (flag == "cookie-secure") s.cookie_secure = to_bool(flag, v);
+    else if (flag == "secret-key") {
+        if (!v.empty() && (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
+            throw SettingsError("secret-key: expected 64 hex digits");
+        s.secret_key_hex = v;
+    } else if (flag == "db-connections") s.db_connections = static_cast<int>(to_int(flag, v, 1, 64));
+    else if (flag == "db-busy-timeout") s.db_busy_timeout = std::chrono::milliseconds(to_int(flag, v, 0, 600000));
+    else if (flag == "maintenance") s.maintenance = to_bool(flag, v);
+    else if (flag == "maintenance-message") s.maintenance_message = v;
+    else if (flag == "android-last-version") s.android_last_version = v;
+    else if (flag == "android-last-mandatory-version") s.android_last_mandatory_version = v;
+    else if (flag == "demo-password") {
+        if (v.empty()) throw SettingsError("demo-password: must not be empty");
+        s.demo_password = v;
+    } else if (flag == "log-level") s.log_level = v;
+    else if (flag == "access-log") s.access_log = to_bool(flag, v);
+    else throw SettingsError("unknown setting --" + flag);
+}
+
+}  // namespace
+
+Settings Settings::load(const std::vector<std::string>& flags, const std::map<std::string, std::string>& environment)
+{
+    Settings s;
+    for (const auto& info : setting_catalogue()) {
+        if (info.flag == "data-dir") continue;  // its default depends on the environment
+        apply(s, info.flag, info.default_value);
+    }
+    s.data_dir = default_data_dir(environment);
+    for (const auto& info : setting_catalogue()) {
+        auto it = environment.find(info.env);
+        if (it != environment.end()) apply(s, info.flag, it->second);
+    }
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        const std::string& word = flags[i];
+        if (word.rfind("--", 0) != 0) throw SettingsError("unexpected argument " + word);
+        std::string name = word.substr(2), value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        } else {
+            if (i + 1 >= flags.size()) throw SettingsError("--" + name + " needs a value");
+            value = flags[++i];
+        }
+        apply(s, name, value);
+    }
+    return s;
+}
+
+std::map<std::string, std::string> current_environment()
+{
+    std::map<std::string, std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string kv = *e;
+        auto eq = kv.find('=');
+        if (eq != std::string::npos) env.emplace(kv.substr(0, eq), kv.substr(eq + 1));
+    }
+    return env;
+}
+
+std::filesystem::path default_data_dir(const std::map<std::string, std::string>& environment)
+{
+    if (auto it = environment.find("XDG_DATA_HOME"); it != environment.end() && !it->second.empty())
+        return std::filesystem::path(it->second) / "veltra-academy";
+    if (auto it = environment.find("HOME"); it != environment.end() && !it->second.empty())
+        return std::filesystem::path(it->second) / ".local" / "share" / "veltra-academy";
+    return std::filesystem::path("veltra-data");
+}
+
+}  // namespace veltra::core

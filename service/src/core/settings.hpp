@@ -1,0 +1,68 @@
+#pragma once
+// Every tunable of the service. Each has a flag (--name value) and an
+// environment variable (VELTRA_NAME); a flag wins over the environment,
+// which wins over the default.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace veltra::core {
+
+struct SettingInfo {
+    std::string flag;         // "access-token-ttl"
+    std::string env;          // "VELTRA_ACCESS_TOKEN_TTL"
+    std::string default_value;
+    std::string description;
+};
+
+// The documented list, in README order.
+const std::vector<SettingInfo>& setting_catalogue();
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+    std::string listen_host = "127.0.0.1";
+    std::uint16_t listen_port = 8787;
+    std::filesystem::path data_dir;
+    int threads = 2;
+    std::vector<std::string> cors_origins;
+    std::size_t max_body_bytes = 1024 * 1024;
+    std::chrono::seconds request_timeout{30};
+    std::chrono::seconds shutdown_grace{10};
+    std::chrono::seconds access_token_ttl{15 * 60};
+    std::chrono::seconds refresh_token_ttl{30 * 24 * 3600};
+    std::chrono::seconds mfa_challenge_ttl{5 * 60};
+    int login_max_attempts = 5;
+    std::chrono::seconds login_lock{15 * 60};
+    std::chrono::seconds login_window{15 * 60};
+    bool cookie_secure = false;
+    std::string secret_key_hex;  // empty: kept in <data-dir>/secret.key
+    int db_connections = 4;
+    std::chrono::milliseconds db_busy_timeout{5000};
+    bool maintenance = false;
+    std::string maintenance_message;
+    std::string android_last_version = "1.0.8";
+    std::string android_last_mandatory_version = "1.0.0";
+    std::string demo_password = "veltra-demo";
+    std::string log_level = "info";
+    bool access_log = true;
+
+    // Reads the environment, then the flags (already split into words).
+    // Unknown flags and malformed values throw SettingsError.
+    static Settings load(const std::vector<std::string>& flags,
+                         const std::map<std::string, std::string>& environment);
+};
+
+std::map<std::string, std::string> current_environment();
+
+// $XDG_DATA_HOME/veltra-academy, else ~/.local/share/veltra-academy.
+std::filesystem::path default_data_dir(const std::map<std::string, std::string>& environment);
+
+}  // namespace veltra::core

@@ -1,0 +1,81 @@
+// One HTTP connection: read a request, answer it, repeat while kept alive.
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "core/log.hpp"
+#include "http/state.hpp"
+
+namespace veltra::http {
+
+namespace {
+// Large enough for any cookie and bearer header we issue, small enough to
+// refuse junk early.
+constexpr std::uint32_t kHeaderLimit = 16 * 1024;
+
+struct Registration {
+    ServerState& state;
+    std::shared_ptr<ConnectionControl> control;
+    std::uint64_t id;
+    ~Registration()
+    {
+        control->stream = nullptr;
+        state.remove(id);
+    }
+};
+}  // namespace
+
+net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stream)
+{
+    auto control = std::make_shared<ConnectionControl>();
+    control->executor = co_await net::this_coro::executor;
+    control->stream = &stream;
+    Registration reg{state, control, state.add(control)};
+    const auto& settings = state.app.settings();
+
+    beast::flat_buffer buffer;
+    for (;;) {
+        if (state.stopping) break;
+        bhttp::request_parser<bhttp::string_body> parser;
+        parser.header_limit(kHeaderLimit);
+        parser.body_limit(settings.max_body_bytes);
+        // One deadline for the whole request, idle wait included: slow senders
+        // and idle keep-alive connections both time out.
+        stream.expires_after(settings.request_timeout);
+        auto [ec, n] = co_await bhttp::async_read(stream, buffer, parser, use_tuple);
+        if (ec == bhttp::error::body_limit) {
+            control->busy = true;
+            auto res = error_answer(state, parser.get(), 413, "error.body_too_large");
+            res.keep_alive(false);
+            co_await bhttp::async_write(stream, res, use_tuple);
+            break;
+        }
+        if (ec == bhttp::error::header_limit || ec == bhttp::error::bad_target || ec == bhttp::error::bad_method ||
+            ec == bhttp::error::bad_version || ec == bhttp::error::bad_field || ec == bhttp::error::bad_value) {
+            HttpRequest empty;
+            auto res = error_answer(state, empty, 400, "error.bad_request");
+            res.keep_alive(false);
+            co_await bhttp::async_write(stream, res, use_tuple);
+            break;
+        }
+        // end_of_stream: the peer closed; timeout and reset: nothing to answer.
+        if (ec) break;
+
+        control->busy = true;
+        if (beast::websocket::is_upgrade(parser.get())) {
+            control->busy = false;
+            co_await run_websocket_session(state, std::move(stream), parser.release(), control);
+            co_return;
+        }
+        HttpRequest req = parser.release();
+        auto res = handle_request(state, req);
+        const bool keep = req.keep_alive() && !state.stopping;
+        res.keep_alive(keep);
+        stream.expires_after(settings.request_timeout);
+        auto [wec, wn] = co_await bhttp::async_write(stream, res, use_tuple);
+        control->busy = false;
+        if (wec || !keep) break;
+    }
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+}  // namespace veltra::http

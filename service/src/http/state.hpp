@@ -1,0 +1,64 @@
+#pragma once
+// Shared by the network layer's files only.
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "app.hpp"
+
+namespace veltra::http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = net::ip::tcp;
+inline constexpr auto use_tuple = net::as_tuple(net::use_awaitable);
+
+using HttpRequest = bhttp::request<bhttp::string_body>;
+using HttpResponse = bhttp::response<bhttp::string_body>;
+
+// What the server needs to reach one connection at shutdown. Touched only on
+// the connection's own strand.
+struct ConnectionControl {
+    net::any_io_executor executor;
+    beast::tcp_stream* stream = nullptr;  // null once the connection is gone
+    bool busy = false;                    // a request is being handled or answered
+};
+
+struct ServerState {
+    explicit ServerState(App& a) : app(a), ioc(a.settings().threads), acceptor(ioc) {}
+
+    App& app;
+    net::io_context ioc;
+    tcp::acceptor acceptor;
+    std::atomic<bool> stopping{false};
+
+    std::mutex mutex;
+    std::uint64_t next_id = 0;
+    std::unordered_map<std::uint64_t, std::weak_ptr<ConnectionControl>> connections;
+
+    std::uint64_t add(const std::shared_ptr<ConnectionControl>& c);
+    void remove(std::uint64_t id);
+    std::size_t count();
+};
+
+net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stream);
+net::awaitable<void> run_websocket_session(ServerState& state, beast::tcp_stream stream, HttpRequest request,
+                                           std::shared_ptr<ConnectionControl> control);
+
+// The handler's view of a request; nothing when the target cannot be parsed.
+std::optional<core::Request> to_core_request(const HttpRequest& request);
+
+// Converts, dispatches through the router, applies CORS and logs one line.
+HttpResponse handle_request(ServerState& state, const HttpRequest& request);
+// A JSON error answer built outside the router (oversized body, bad target).
+HttpResponse error_answer(ServerState& state, const HttpRequest& request, int status, const char* message_key);
+
+}  // namespace veltra::http

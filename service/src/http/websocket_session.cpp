@@ -1,0 +1,174 @@
+// Live channels: a WebSocket upgrade on an /api/ path, authenticated like any
+// other call. Browsers cannot set headers on a WebSocket, so the access token
+// may also arrive as the sub-protocol "Bearer-<token>", which is echoed back.
+#include <boost/beast/websocket.hpp>
+
+#include <deque>
+
+#include "core/log.hpp"
+#include "http/state.hpp"
+
+namespace veltra::http {
+
+namespace websocket = beast::websocket;
+
+namespace {
+
+constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+constexpr std::string_view kTokenProtocolPrefix = "Bearer-";
+
+class LiveSession final : public core::LiveConnection, public std::enable_shared_from_this<LiveSession> {
+public:
+    explicit LiveSession(beast::tcp_stream stream) : ws(std::move(stream)) {}
+
+    void send(std::string text) override
+    {
+        net::post(ws.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+            if (self->closed) return;
+            self->queue.push_back(std::move(text));
+            if (!self->writing) {
+                self->writing = true;
+                net::co_spawn(self->ws.get_executor(), self->write_all(), net::detached);
+            }
+        });
+    }
+
+    void close() override
+    {
+        net::post(ws.get_executor(), [self = shared_from_this()] {
+            if (self->closed) return;
+            self->closed = true;
+            net::co_spawn(
+                self->ws.get_executor(),
+                [self]() -> net::awaitable<void> {
+                    co_await self->ws.async_close(websocket::close_code::normal, use_tuple);
+                },
+                net::detached);
+        });
+    }
+
+    // Writes queued messages in order, one at a time (the stream allows one
+    // outstanding write).
+    net::awaitable<void> write_all()
+    {
+        auto self = shared_from_this();
+        while (!queue.empty() && !closed) {
+            ws.text(true);
+            auto [ec, n] = co_await ws.async_write(net::buffer(queue.front()), use_tuple);
+            if (ec) {
+                closed = true;
+                break;
+            }
+            queue.pop_front();
+        }
+        queue.clear();
+        writing = false;
+    }
+
+    websocket::stream<beast::tcp_stream> ws;
+    std::deque<std::string> queue;
+    bool writing = false;
+    bool closed = false;
+};
+
+// The "Bearer-<token>" entry of a Sec-WebSocket-Protocol list, if any.
+std::optional<std::string> token_protocol(std::string_view header)
+{
+    while (!header.empty()) {
+        auto end = header.find(',');
+        auto item = header.substr(0, end);
+        header = end == std::string_view::npos ? std::string_view{} : header.substr(end + 1);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (item.size() > kTokenProtocolPrefix.size() && item.substr(0, kTokenProtocolPrefix.size()) == kTokenProtocolPrefix)
+            return std::string(item);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+net::awaitable<void> run_websocket_session(ServerState& state, beast::tcp_stream stream, HttpRequest req,
+                                           std::shared_ptr<ConnectionControl> control)
+{
+    auto request = to_core_request(req);
+    std::optional<std::string> protocol;
+    if (auto it = req.find(bhttp::field::sec_websocket_protocol); it != req.end()) protocol = token_protocol(it->value());
+
+    auto refuse = [&](int status, const char* key) -> net::awaitable<void> {
+        auto res = error_answer(state, req, status, key);
+        res.keep_alive(false);
+        co_await bhttp::async_write(stream, res, use_tuple);
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    };
+
+    if (!request) {
+        co_await refuse(400, "error.bad_request");
+        co_return;
+    }
+    // A page from a foreign origin must not ride on a user's token.
+    if (!request->origin.empty() && !state.app.cors().allows(request->origin)) {
+        co_await refuse(403, "error.origin_not_allowed");
+        co_return;
+    }
+    if (!request->bearer && protocol) request->bearer = protocol->substr(kTokenProtocolPrefix.size());
+
+    const core::LiveHandler* handler = nullptr;
+    std::optional<HttpResponse> refusal;
+    try {
+        handler = &state.app.router().resolve_live(*request);
+    } catch (const core::ApiError& e) {
+        refusal = error_answer(state, req, e.status(), e.message_key().c_str());
+    }
+    if (refusal) {
+        refusal->keep_alive(false);
+        co_await bhttp::async_write(stream, *refusal, use_tuple);
+        co_return;
+    }
+
+    auto session = std::make_shared<LiveSession>(std::move(stream));
+    control->stream = &session->ws.next_layer();
+    session->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    session->ws.read_message_max(kMaxMessageBytes);
+    session->ws.set_option(websocket::stream_base::decorator([protocol](websocket::response_type& res) {
+        res.set(bhttp::field::server, "veltra-service");
+        if (protocol) res.set(bhttp::field::sec_websocket_protocol, *protocol);
+    }));
+    beast::get_lowest_layer(session->ws).expires_never();
+    auto [aec] = co_await session->ws.async_accept(req, use_tuple);
+    if (aec) co_return;
+
+    core::LiveCallbacks callbacks;
+    try {
+        callbacks = (*handler)(*request, session);
+    } catch (const std::exception& e) {
+        core::log::error(std::string("live channel failed to start on ") + request->path + ": " + e.what());
+        session->close();
+        co_return;
+    }
+
+    for (;;) {
+        beast::flat_buffer buffer;
+        auto [ec, n] = co_await session->ws.async_read(buffer, use_tuple);
+        if (ec) break;
+        if (!callbacks.on_message) continue;
+        try {
+            callbacks.on_message(beast::buffers_to_string(buffer.data()));
+        } catch (const std::exception& e) {
+            core::log::error(std::string("live channel message failed on ") + request->path + ": " + e.what());
+            session->close();
+        }
+    }
+    session->closed = true;
+    control->stream = nullptr;
+    if (callbacks.on_close) {
+        try {
+            callbacks.on_close();
+        } catch (const std::exception& e) {
+            core::log::error(std::string("live channel close failed: ") + e.what());
+        }
+    }
+}
+
+}  // namespace veltra::http

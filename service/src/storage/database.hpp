@@ -1,0 +1,81 @@
+#pragma once
+// The storage interface. Feature code writes portable SQL with "?"
+// placeholders and binds every outside value, never splicing it into the
+// text. A backend (SQLite today, PostgreSQL later) implements it.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace veltra::storage {
+
+using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A unique or foreign-key constraint refused the write.
+class ConstraintError : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
+class Row {
+public:
+    explicit Row(std::vector<Value> values) : values_(std::move(values)) {}
+    bool is_null(std::size_t i) const { return std::holds_alternative<std::nullptr_t>(values_.at(i)); }
+    std::int64_t integer(std::size_t i) const;
+    double real(std::size_t i) const;
+    std::string text(std::size_t i) const;                   // "" for NULL
+    std::optional<std::string> optional_text(std::size_t i) const;
+    std::optional<std::int64_t> optional_integer(std::size_t i) const;
+    std::size_t size() const { return values_.size(); }
+
+private:
+    std::vector<Value> values_;
+};
+
+struct ExecResult {
+    std::int64_t changes = 0;
+    std::int64_t last_insert_id = 0;
+};
+
+using Params = std::initializer_list<Value>;
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual std::vector<Row> query(std::string_view sql, const std::vector<Value>& params) = 0;
+    virtual ExecResult execute(std::string_view sql, const std::vector<Value>& params) = 0;
+
+    std::vector<Row> query(std::string_view sql, Params params = {}) { return query(sql, std::vector<Value>(params)); }
+    ExecResult execute(std::string_view sql, Params params = {}) { return execute(sql, std::vector<Value>(params)); }
+    std::optional<Row> query_one(std::string_view sql, Params params = {})
+    {
+        auto rows = query(sql, params);
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    }
+};
+
+class Database {
+public:
+    virtual ~Database() = default;
+    // Runs fn in one write transaction: committed (durably) when fn returns,
+    // rolled back when it throws.
+    virtual void transaction(const std::function<void(Connection&)>& fn) = 0;
+    // Runs fn on a connection outside an explicit transaction.
+    virtual void read(const std::function<void(Connection&)>& fn) = 0;
+    // Applies the migrations not yet applied; returns the schema version.
+    virtual int migrate() = 0;
+    virtual int schema_version() = 0;
+};
+
+}  // namespace veltra::storage

@@ -1,0 +1,293 @@
+#include "storage/sqlite_database.hpp"
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/clock.hpp"
+#include "core/time.hpp"
+#include "storage/migrations.hpp"
+
+namespace veltra::storage {
+
+std::int64_t Row::integer(std::size_t i) const
+{
+    const auto& v = values_.at(i);
+    if (auto p = std::get_if<std::int64_t>(&v)) return *p;
+    if (auto p = std::get_if<double>(&v)) return static_cast<std::int64_t>(*p);
+    if (std::holds_alternative<std::nullptr_t>(v)) return 0;
+    throw StorageError("column " + std::to_string(i) + " is not a number");
+}
+
+double Row::real(std::size_t i) const
+{
+    const auto& v = values_.at(i);
+    if (auto p = std::get_if<double>(&v)) return *p;
+    if (auto p = std::get_if<std::int64_t>(&v)) return static_cast<double>(*p);
+    if (std::holds_alternative<std::nullptr_t>(v)) return 0;
+    throw StorageError("column " + std::to_string(i) + " is not a number");
+}
+
+std::string Row::text(std::size_t i) const { return optional_text(i).value_or(""); }
+
+std::optional<std::string> Row::optional_text(std::size_t i) const
+{
+    const auto& v = values_.at(i);
+    if (auto p = std::get_if<std::string>(&v)) return *p;
+    if (auto p = std::get_if<std::int64_t>(&v)) return std::to_string(*p);
+    if (auto p = std::get_if<double>(&v)) return std::to_string(*p);
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> Row::optional_integer(std::size_t i) const
+{
+    if (is_null(i)) return std::nullopt;
+    return integer(i);
+}
+
+namespace {
+
+class SqliteConnection final : public Connection {
+public:
+    using Connection::execute;
+    using Connection::query;
+
+    SqliteConnection(const std::filesystem::path& file, const SqliteOptions& options)
+    {
+        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StorageError("cannot open database: " + msg);
+        }
+        sqlite3_busy_timeout(db_, static_cast<int>(options.busy_timeout.count()));
+        sqlite3_extended_result_codes(db_, 1);
+        script("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+    }
+
+    ~SqliteConnection() override
+    {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    std::vector<Row> query(std::string_view sql, const std::vector<Value>& params) override
+    {
+        sqlite3_stmt* stmt = prepare(sql, params);
+        std::vector<Row> rows;
+        for (;;) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) fail(stmt, rc);
+            const int n = sqlite3_column_count(stmt);
+            std::vector<Value> values;
+            values.reserve(static_cast<std::size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: values.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, c))); break;
+                case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(stmt, c)); break;
+                case SQLITE_NULL: values.emplace_back(nullptr); break;
+                default: {
+                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    values.emplace_back(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+                }
+                }
+            }
+            rows.emplace_back(std::move(values));
+        }
+        sqlite3_reset(stmt);
+        return rows;
+    }
+
+    ExecResult execute(std::string_view sql, const std::vector<Value>& params) override
+    {
+        sqlite3_stmt* stmt = prepare(sql, params);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) fail(stmt, rc);
+        sqlite3_reset(stmt);
+        return {sqlite3_changes64(db_), sqlite3_last_insert_rowid(db_)};
+    }
+
+    // Runs fixed text of several statements (pragmas, migrations), one prepared statement at a time.
+    void script(std::string_view sql)
+    {
+        const char* tail = sql.data();
+        const char* end = sql.data() + sql.size();
+        while (tail < end) {
+            sqlite3_stmt* stmt = nullptr;
+            int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &stmt, &tail);
+            if (rc != SQLITE_OK) throw StorageError(std::string("cannot prepare: ") + sqlite3_errmsg(db_));
+            if (!stmt) continue;  // whitespace or comment
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE) throw StorageError(std::string("statement failed: ") + sqlite3_errmsg(db_));
+        }
+    }
+
+private:
+    sqlite3_stmt* prepare(std::string_view sql, const std::vector<Value>& params)
+    {
+        std::string key(sql);
+        auto it = statements_.find(key);
+        sqlite3_stmt* stmt = nullptr;
+        if (it == statements_.end()) {
+            int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
+                                        &stmt, nullptr);
+            if (rc != SQLITE_OK) throw StorageError(std::string("cannot prepare: ") + sqlite3_errmsg(db_));
+            statements_.emplace(std::move(key), stmt);
+        } else {
+            stmt = it->second;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
+            throw StorageError("wrong number of parameters for a statement");
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int idx = static_cast<int>(i + 1);
+            const auto& v = params[i];
+            int rc = SQLITE_OK;
+            if (std::holds_alternative<std::nullptr_t>(v)) rc = sqlite3_bind_null(stmt, idx);
+            else if (auto p = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(stmt, idx, *p);
+            else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(stmt, idx, *d);
+            else {
+                const auto& s = std::get<std::string>(v);
+                rc = sqlite3_bind_text(stmt, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK) throw StorageError("cannot bind a parameter");
+        }
+        return stmt;
+    }
+
+    [[noreturn]] void fail(sqlite3_stmt* stmt, int rc)
+    {
+        std::string msg = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) throw ConstraintError(msg);
+        throw StorageError(msg);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+class SqliteDatabase final : public Database {
+public:
+    SqliteDatabase(const std::filesystem::path& file, const SqliteOptions& options)
+    {
+        for (int i = 0; i < std::max(1, options.connections); ++i)
+            idle_.push_back(std::make_unique<SqliteConnection>(file, options));
+    }
+
+    void transaction(const std::function<void(Connection&)>& fn) override
+    {
+        Lease lease(*this);
+        // IMMEDIATE takes the write lock at once, so two writers never
+        // deadlock upgrading from read locks.
+        lease->execute("BEGIN IMMEDIATE");
+        try {
+            fn(*lease);
+            lease->execute("COMMIT");
+        } catch (...) {
+            try {
+                lease->execute("ROLLBACK");
+            } catch (...) {
+                // The transaction may already be gone (e.g. after a failed COMMIT).
+            }
+            throw;
+        }
+    }
+
+    void read(const std::function<void(Connection&)>& fn) override
+    {
+        Lease lease(*this);
+        fn(*lease);
+    }
+
+    int migrate() override
+    {
+        Lease lease(*this);
+        lease->script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                      " applied_at TEXT NOT NULL)");
+        for (const auto& m : sqlite_migrations()) {
+            lease->execute("BEGIN IMMEDIATE");
+            try {
+                auto done = lease->query("SELECT 1 FROM schema_migrations WHERE version = ?", {std::int64_t{m.version}});
+                if (done.empty()) {
+                    lease->script(m.sql);
+                    lease->execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
+                                   {std::int64_t{m.version}, m.name,
+                                    core::iso8601_utc(core::unix_seconds(std::chrono::system_clock::now()))});
+                }
+                lease->execute("COMMIT");
+            } catch (...) {
+                try {
+                    lease->execute("ROLLBACK");
+                } catch (...) {
+                }
+                throw;
+            }
+        }
+        return version_on(*lease);
+    }
+
+    int schema_version() override
+    {
+        Lease lease(*this);
+        return version_on(*lease);
+    }
+
+private:
+    static int version_on(SqliteConnection& c)
+    {
+        auto exists = c.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
+        if (exists.empty()) return 0;
+        auto row = c.query_one("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        return static_cast<int>(row->integer(0));
+    }
+
+    class Lease {
+    public:
+        explicit Lease(SqliteDatabase& db) : db_(db)
+        {
+            std::unique_lock lock(db_.mutex_);
+            db_.available_.wait(lock, [&] { return !db_.idle_.empty(); });
+            conn_ = std::move(db_.idle_.back());
+            db_.idle_.pop_back();
+        }
+        ~Lease()
+        {
+            {
+                std::lock_guard lock(db_.mutex_);
+                db_.idle_.push_back(std::move(conn_));
+            }
+            db_.available_.notify_one();
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        SqliteConnection* operator->() { return conn_.get(); }
+        SqliteConnection& operator*() { return *conn_; }
+
+    private:
+        SqliteDatabase& db_;
+        std::unique_ptr<SqliteConnection> conn_;
+    };
+
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<SqliteConnection>> idle_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> open_sqlite(const std::filesystem::path& file, const SqliteOptions& options)
+{
+    return std::make_unique<SqliteDatabase>(file, options);
+}
+
+}  // namespace veltra::storage
