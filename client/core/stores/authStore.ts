@@ -4,7 +4,7 @@ import { isDesktopHost, isWebBrowser } from '@/core/api/hostBridge';
 import { setAuthToken, setAuthTokens } from '@/core/api/session';
 import { credentialStorage } from '@/core/stores/credentialStorage';
 import { persistOptions } from '@/core/stores/persistedStore';
-import { PLAIN_STORAGE_KEYS, plainStorage, platformStorage } from '@/core/stores/platformStorage';
+import { PLAIN_STORAGE_KEYS, plainStorage, platformStorage, type PlatformStorage } from '@/core/stores/platformStorage';
 import { clearProfileState } from '@/core/stores/profileStore';
 
 export const AUTH_STORAGE_KEY = 'veltra-auth-storage';
@@ -31,12 +31,18 @@ type PersistedAuth = Pick<AuthState, 'token' | 'refreshToken' | 'expiresAt' | 'i
 
 // The record holds bearer credentials: on the desktop it goes to the
 // operating system's credential store, never to the page's local storage.
-const authRecordStorage = () => (isDesktopHost() ? credentialStorage : platformStorage);
+// Chosen at each call rather than once, so the choice follows the bridge.
+const recordStorage = (): PlatformStorage => (isDesktopHost() ? credentialStorage : platformStorage);
+const authRecordStorage: PlatformStorage = {
+  getItem: (key) => recordStorage().getItem(key),
+  setItem: (key, value) => recordStorage().setItem(key, value),
+  removeItem: (key) => recordStorage().removeItem(key),
+};
 
 const baseOptions = persistOptions<AuthState, keyof PersistedAuth>(
   AUTH_STORAGE_KEY,
   ['token', 'refreshToken', 'expiresAt', 'isLoggingOut'],
-  { backing: authRecordStorage },
+  { backing: () => authRecordStorage },
 );
 
 export const useAuthStore = create<AuthState>()(
