@@ -11,6 +11,8 @@ namespace veltra::updater::http {
 namespace {
 
 constexpr long kMaxRedirects = 5;
+constexpr long kConnectTimeoutMs = 15000;
+constexpr long kStallSeconds = 60;
 
 void globalInit() {
   static std::once_flag once;
@@ -97,7 +99,10 @@ Result<Response> get(const Request& request, const Stream* stream) {
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, isLoopbackHttp(request.url) ? "http" : "https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, isLoopbackHttp(request.url) ? "http" : "https");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // safe on worker threads
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  // A stalled transfer is abandoned even when no overall time limit is set.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   if (request.timeout.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   if (request.proxy) curl_easy_setopt(c, CURLOPT_PROXY, request.proxy->c_str());
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -125,6 +126,11 @@ Result<void> installArchive(std::span<const std::uint8_t> archive, const fs::pat
   const fs::path target = fs::absolute(installDir, ec).lexically_normal();
   if (ec || target.filename().empty()) return fail("invalid install folder: " + installDir.string());
   if (!fs::is_directory(target, ec)) return fail("the install folder does not exist: " + target.string());
+  // Both the install folder and its parent are rewritten by the swap. Elevating is left to the
+  // user (reinstall with the rights needed); the updater never runs privileged commands.
+  if (::access(target.parent_path().c_str(), W_OK) != 0 || ::access(target.c_str(), W_OK) != 0) {
+    return fail("app installation needs admin privileges: " + target.string() + " is not writable");
+  }
 
   // Beside the install folder so that both moves are renames on one file system.
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
@@ -155,8 +161,9 @@ Result<void> installArchive(std::span<const std::uint8_t> archive, const fs::pat
     }
     return fail(std::string(kMoveFailed) + ": " + ec.message());
   }
-  // Installed. The old tree is removed with the temporary folder; the running process keeps its
-  // open files until it restarts.
+  // Installed. A fresh modification time lets desktop caches notice the new version. The old tree
+  // is removed with the temporary folder; the running process keeps its open files until it restarts.
+  fs::last_write_time(target, fs::file_time_type::clock::now(), ec);
   return {};
 }
 

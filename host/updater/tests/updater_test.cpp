@@ -223,6 +223,18 @@ TEST_F(UpdaterTest, DownloadFailureReportsTheStatus) {
   EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.850");
 }
 
+TEST_F(UpdaterTest, RefusesArchivesOverPlainHttpOffLoopback) {
+  std::string body = manifest("1.0.851", ours_->sign(archive_));
+  body.replace(body.find(server_.url("")), server_.url("").size(), "http://cdn.example");
+  offer(body);
+  auto update = check(config_, "1.0.850");
+  ASSERT_TRUE(update && update->has_value());
+  auto result = downloadAndInstall(config_, **update, install_, nullptr);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("https"), std::string::npos) << result.error().message;
+  EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.850");
+}
+
 TEST_F(UpdaterTest, FollowsRedirectsToTheArchive) {
   server_.set("/moved.tar.gz", {302, "", "text/plain", server_.url("/release.tar.gz")});
   std::string body = manifest("1.0.851", ours_->sign(archive_));
