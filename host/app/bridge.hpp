@@ -1,0 +1,69 @@
+#pragma once
+// The command bridge: a table from command identifier to handler. Handlers
+// answer asynchronously through a Reply; progress goes out on channels.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "application.hpp"
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace veltra::host {
+
+// One pending page promise. Exactly one of resolve/reject takes effect; a
+// Reply dropped without an answer rejects, so the page never waits forever.
+class Reply {
+ public:
+  virtual ~Reply() = default;
+  virtual void resolve(const nlohmann::json& value) = 0;
+  virtual void reject(const std::string& message) = 0;
+};
+using ReplyPtr = std::shared_ptr<Reply>;
+
+struct CommandContext {
+  const AppContext* app = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  // Sends one event to the page-side function behind a channel id.
+  std::function<void(std::uint32_t channel, const nlohmann::json& event)> emit;
+};
+
+using Handler = std::function<void(CommandContext& ctx, const nlohmann::json& args, ReplyPtr reply)>;
+
+class CommandTable {
+ public:
+  void add(std::string command, Handler handler) { handlers_[std::move(command)] = std::move(handler); }
+  const Handler* find(const std::string& command) const {
+    auto it = handlers_.find(command);
+    return it == handlers_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, Handler> handlers_;
+};
+
+// Every command the host implements, keyed by identifier.
+const CommandTable& commands();
+
+void register_app_commands(CommandTable& table);
+void register_window_commands(CommandTable& table);
+void register_dialog_commands(CommandTable& table);
+void register_process_commands(CommandTable& table);
+void register_credential_commands(CommandTable& table);
+
+// A user content manager carrying the bridge for one view; call attach_view
+// once the view exists (the manager must be given to the view at creation).
+WebKitUserContentManager* create_bridge_content_manager(const AppContext& app);
+void attach_view(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window, const AppContext& app);
+
+// True when a URI belongs to the host's own content (veltra://localhost).
+bool is_host_origin(const char* uri);
+
+}  // namespace veltra::host

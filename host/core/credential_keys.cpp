@@ -1,0 +1,31 @@
+#include "credential_keys.hpp"
+
+#include "app_config.hpp"
+#include "url_path.hpp"
+
+namespace veltra::credentials {
+
+std::string check_key(const nlohmann::json& key) {
+  if (!key.is_string()) return "credential key must be a string";
+  const auto& k = key.get_ref<const std::string&>();
+  if (k.empty()) return "credential key must not be empty";
+  if (k.size() > kMaxKeyBytes) return "credential key is too long";
+  if (!url::is_valid_utf8(k)) return "credential key must be valid UTF-8";
+  for (unsigned char c : k) {
+    if (c < 0x20 || c == 0x7f) return "credential key must not contain control characters";
+  }
+  return {};
+}
+
+std::string check_value(const nlohmann::json& value) {
+  if (!value.is_string()) return "credential value must be a string";
+  const auto& v = value.get_ref<const std::string&>();
+  if (v.size() > kMaxValueBytes) return "credential value is too large";
+  return {};
+}
+
+std::string label_for(const std::string& key) {
+  return std::string(config::kProductName) + " (" + key + ")";
+}
+
+}  // namespace veltra::credentials
