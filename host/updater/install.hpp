@@ -21,6 +21,7 @@ struct InstallHooks {
 // If the second move fails the old tree is moved back and the error reads "Failed to move the new
 // app into place". Entries that would land outside the tree (absolute paths, "..", links whose
 // target leaves the tree) and special files make the whole install fail before anything moves.
+// A build folder (holding CMakeFiles) is never replaced.
 Result<void> installArchive(std::span<const std::uint8_t> archive, const std::filesystem::path& installDir,
                             const InstallHooks& hooks = {});
 

@@ -126,6 +126,11 @@ Result<void> installArchive(std::span<const std::uint8_t> archive, const fs::pat
   const fs::path target = fs::absolute(installDir, ec).lexically_normal();
   if (ec || target.filename().empty()) return fail("invalid install folder: " + installDir.string());
   if (!fs::is_directory(target, ec)) return fail("the install folder does not exist: " + target.string());
+  // The whole folder is replaced: never a build folder (running the host from build/host during
+  // development would otherwise throw away the build's own files).
+  if (fs::exists(target / "CMakeFiles", ec) || fs::exists(target / "CMakeCache.txt", ec)) {
+    return fail("refusing to replace a build folder with an update: " + target.string());
+  }
   // Both the install folder and its parent are rewritten by the swap. Elevating is left to the
   // user (reinstall with the rights needed); the updater never runs privileged commands.
   if (::access(target.parent_path().c_str(), W_OK) != 0 || ::access(target.c_str(), W_OK) != 0) {

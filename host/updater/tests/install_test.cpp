@@ -131,6 +131,14 @@ TEST_F(InstallTest, FailsCleanlyWhenTheRunningTreeCannotMoveAside) {
   expectOldTreeUntouched();
 }
 
+TEST_F(InstallTest, NeverReplacesABuildFolder) {
+  fs::create_directories(install_ / "CMakeFiles" / "veltra-academy.dir");
+  auto result = installArchive(makeTarGz({{"veltra-academy", Type::File, "new"}}), install_);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(fs::exists(install_ / "CMakeFiles" / "veltra-academy.dir"));
+  expectOldTreeUntouched();
+}
+
 TEST_F(InstallTest, RefusesAMissingInstallFolder) {
   auto archive = makeTarGz({{"veltra-academy", Type::File, "new"}});
   EXPECT_FALSE(installArchive(archive, tmp_.path() / "absent").ok());
