@@ -1,3 +1,52 @@
 #include <gtest/gtest.h>
+
 #include "core/settings.hpp"
-TEST(Settings, Defaults) { auto s = veltra::core::Settings::load({}, {}); EXPECT_EQ(s.listen_port, 8787); }
+
+using veltra::core::Settings;
+using veltra::core::SettingsError;
+
+TEST(Settings, DefaultsMatchTheDocumentedValues)
+{
+    auto s = Settings::load({}, {{"HOME", "/home/u"}});
+    EXPECT_EQ(s.listen_host, "127.0.0.1");
+    EXPECT_EQ(s.listen_port, 8787);
+    EXPECT_EQ(s.data_dir, "/home/u/.local/share/veltra-academy");
+    EXPECT_EQ(s.access_token_ttl, std::chrono::minutes(15));
+    EXPECT_EQ(s.demo_password, "veltra-demo");
+    const std::vector<std::string> origins = {"veltra://localhost", "http://localhost:5173", "http://127.0.0.1:5173",
+                                              "http://localhost:4173", "http://127.0.0.1:4173"};
+    EXPECT_EQ(s.cors_origins, origins);
+}
+
+TEST(Settings, XdgDataHomeWinsOverHome)
+{
+    auto s = Settings::load({}, {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/xdg"}});
+    EXPECT_EQ(s.data_dir, "/xdg/veltra-academy");
+}
+
+TEST(Settings, FlagsWinOverEnvironmentWhichWinsOverDefaults)
+{
+    auto s = Settings::load({"--listen", "0.0.0.0:9000", "--access-token-ttl=60"},
+                            {{"VELTRA_LISTEN", "127.0.0.1:7000"}, {"VELTRA_ACCESS_TOKEN_TTL", "30"},
+                             {"VELTRA_DEMO_PASSWORD", "from-env"}});
+    EXPECT_EQ(s.listen_host, "0.0.0.0");
+    EXPECT_EQ(s.listen_port, 9000);
+    EXPECT_EQ(s.access_token_ttl, std::chrono::seconds(60));
+    EXPECT_EQ(s.demo_password, "from-env");
+}
+
+TEST(Settings, CorsOriginsSettingReplacesTheList)
+{
+    auto s = Settings::load({}, {{"VELTRA_CORS_ORIGINS", " https://a.example , https://b.example,"}});
+    EXPECT_EQ(s.cors_origins, (std::vector<std::string>{"https://a.example", "https://b.example"}));
+}
+
+TEST(Settings, RejectsMalformedValues)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--listen", "nohostport"},  {"--listen", "127.0.0.1:70000"}, {"--threads", "0"},
+        {"--access-token-ttl", "1x"}, {"--cookie-secure", "maybe"},   {"--secret-key", "abcd"},
+        {"--no-such-setting", "1"},   {"--threads"},                   {"stray"},
+    };
+    for (const auto& flags : cases) EXPECT_THROW(Settings::load(flags, {}), SettingsError) << flags[0];
+}

@@ -1,0 +1,347 @@
+// Sign-in, refresh, second factor and throttling through the router, with a
+// controllable clock and a real SQLite database.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "accounts/demo_seed.hpp"
+#include "accounts/throttle.hpp"
+#include "accounts/totp.hpp"
+#include "app.hpp"
+#include "core/time.hpp"
+#include "test_support.hpp"
+
+using namespace veltra;
+namespace json = boost::json;
+using core::Method;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    json::value body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string header(const std::string& name) const
+    {
+        for (auto& [k, v] : headers)
+            if (k == name) return v;
+        return {};
+    }
+};
+
+class AccountsTest : public ::testing::Test {
+protected:
+    AccountsTest()
+    {
+        auto settings = core::Settings::load({}, {{"HOME", dir.path().string()}});
+        settings.data_dir = dir.path() / "data";
+        app = std::make_unique<App>(settings, clock);
+        accounts::seed_demo(app->database(), "veltra-demo", "2026-01-01T00:00:00Z");
+    }
+
+    Answer call(Method m, const std::string& path, const std::string& body = "",
+                std::optional<std::string> bearer = std::nullopt, std::map<std::string, std::string> cookies = {})
+    {
+        core::Request r;
+        r.method = m;
+        r.path = path;
+        r.raw_body = body;
+        r.bearer = std::move(bearer);
+        r.cookies = std::move(cookies);
+        r.query.emplace_back("lang", "en");
+        auto res = app->router().dispatch(r);
+        return {res.status, res.body, res.headers};
+    }
+
+    Answer login(const std::string& email, const std::string& password)
+    {
+        return call(Method::post, "/api/auth/login", json::serialize(json::object{{"login", email}, {"password", password}}));
+    }
+
+    // Signs in an account without a second factor; returns {access, refresh}.
+    std::pair<std::string, std::string> sign_in(const std::string& email = "owner@demo.veltra.test")
+    {
+        auto a = login(email, "veltra-demo");
+        EXPECT_EQ(a.status, 200) << json::serialize(a.body);
+        auto& d = a.body.at("data");
+        return {std::string(d.at("access_token").as_string()), std::string(d.at("refresh_token").as_string())};
+    }
+
+    std::string current_code(const std::string& base32_secret, std::int64_t offset = 0)
+    {
+        // Decode the base32 secret the way an authenticator app does.
+        std::string raw;
+        int bits = 0;
+        unsigned buffer = 0;
+        for (char ch : base32_secret) {
+            int v = ch >= 'A' && ch <= 'Z' ? ch - 'A' : ch - '2' + 26;
+            buffer = (buffer << 5) | static_cast<unsigned>(v);
+            bits += 5;
+            if (bits >= 8) {
+                raw.push_back(static_cast<char>((buffer >> (bits - 8)) & 0xff));
+                bits -= 8;
+            }
+        }
+        return accounts::totp::code_at(raw, core::unix_seconds(clock.now()) + offset);
+    }
+
+    // Enables the second factor for the owner; returns {secret, backup codes}.
+    std::pair<std::string, std::vector<std::string>> enable_mfa(const std::string& access)
+    {
+        auto setup = call(Method::post, "/api/auth/mfa/setup", "", access);
+        EXPECT_EQ(setup.status, 200);
+        auto& d = setup.body.at("data");
+        std::string secret(d.at("secret").as_string());
+        std::vector<std::string> codes;
+        for (auto& c : d.at("backup_codes").as_array()) codes.emplace_back(c.as_string());
+        auto ok = call(Method::post, "/api/auth/mfa/verify-setup", json::serialize(json::object{{"code", current_code(secret)}}),
+                       access);
+        EXPECT_EQ(ok.status, 200) << json::serialize(ok.body);
+        return {secret, codes};
+    }
+
+    test_support::TempDir dir;
+    test_support::FakeClock clock;
+    std::unique_ptr<App> app;
+};
+
+}  // namespace
+
+TEST_F(AccountsTest, LoginAnswersTokensAndTheCurrentUser)
+{
+    auto a = login("  Owner@Demo.Veltra.Test ", "veltra-demo");
+    ASSERT_EQ(a.status, 200);
+    auto& d = a.body.at("data");
+    EXPECT_EQ(d.at("expires_at").as_string(), core::iso8601_utc(core::unix_seconds(clock.now()) + 900));
+    EXPECT_EQ(d.at("user").at("email").as_string(), "owner@demo.veltra.test");
+    EXPECT_EQ(d.at("user").at("academy").at("name").as_string(), "Veltra Demo Academy");
+    EXPECT_EQ(d.at("user").at("user_roles").at(0).at("role").as_string(), "owner");
+    const auto cookie = a.header("Set-Cookie");
+    EXPECT_NE(cookie.find("veltra_refresh=" + std::string(d.at("refresh_token").as_string())), std::string::npos);
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_NE(cookie.find("Path=/api/auth/"), std::string::npos);
+
+    auto me = call(Method::get, "/api/users/me", "", std::string(d.at("access_token").as_string()));
+    ASSERT_EQ(me.status, 200);
+    EXPECT_EQ(me.body.at("data").at("is_admin").as_bool(), false);
+}
+
+TEST_F(AccountsTest, WrongPasswordsLockTheAccountAndTheLockEndsByItself)
+{
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(login("student1@demo.veltra.test", "wrong").status, 401);
+    auto fifth = login("student1@demo.veltra.test", "wrong");
+    EXPECT_EQ(fifth.status, 429);
+    EXPECT_EQ(fifth.body.at("message").as_string(), "Too many attempts. Account locked for 15m.");
+    // Locked: even the right password is refused, with the remaining time.
+    clock.advance(std::chrono::minutes(5));
+    auto locked = login("student1@demo.veltra.test", "veltra-demo");
+    EXPECT_EQ(locked.status, 429);
+    EXPECT_EQ(locked.body.at("message").as_string(), "Too many attempts. Account locked for 10m.");
+    // Other accounts are not affected.
+    EXPECT_EQ(login("student2@demo.veltra.test", "veltra-demo").status, 200);
+    clock.advance(std::chrono::minutes(10));
+    EXPECT_EQ(login("student1@demo.veltra.test", "veltra-demo").status, 200);
+}
+
+TEST_F(AccountsTest, UnknownEmailIsRefusedLikeAWrongPassword)
+{
+    auto a = login("nobody@demo.veltra.test", "veltra-demo");
+    EXPECT_EQ(a.status, 401);
+    EXPECT_EQ(a.body.at("message").as_string(), "Incorrect email or password.");
+}
+
+TEST_F(AccountsTest, AccessTokensExpire)
+{
+    auto [access, refresh] = sign_in();
+    clock.advance(std::chrono::seconds(899));
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", access).status, 200);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", access).status, 401);
+}
+
+TEST_F(AccountsTest, RefreshRotatesAndAReusedTokenEndsTheSignIn)
+{
+    auto [access, refresh] = sign_in();
+    auto r1 = call(Method::post, "/api/auth/refresh", "{}", refresh);
+    ASSERT_EQ(r1.status, 200);
+    // Top level, not inside data.
+    ASSERT_FALSE(r1.body.as_object().contains("data"));
+    const std::string access2(r1.body.at("access_token").as_string());
+    const std::string refresh2(r1.body.at("refresh_token").as_string());
+    EXPECT_NE(refresh2, refresh);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", access2).status, 200);
+
+    // The old refresh token again: someone else holds a copy, so the whole sign-in ends.
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401);
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh2).status, 401);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", access2).status, 401);
+}
+
+TEST_F(AccountsTest, RefreshReadsTheCookieWhenNoBearerIsSent)
+{
+    auto [access, refresh] = sign_in();
+    auto r = call(Method::post, "/api/auth/refresh", "{}", std::nullopt, {{"veltra_refresh", refresh}});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", std::nullopt).status, 401);
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", "not-a-token").status, 401);
+}
+
+TEST_F(AccountsTest, LogoutEndsAccessAndRefresh)
+{
+    auto [access, refresh] = sign_in();
+    auto out = call(Method::post, "/api/auth/logout", "", access);
+    EXPECT_EQ(out.status, 200);
+    EXPECT_NE(out.header("Set-Cookie").find("Max-Age=0"), std::string::npos);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", access).status, 401);
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401);
+}
+
+TEST_F(AccountsTest, SignInExpiresAfterTheRefreshLifetime)
+{
+    auto [access, refresh] = sign_in();
+    clock.advance(std::chrono::hours(24 * 30));
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401);
+}
+
+TEST_F(AccountsTest, SecondFactorLoginWithCodesAndChallenge)
+{
+    auto [access, refresh] = sign_in();
+    auto status = call(Method::get, "/api/auth/mfa/status", "", access);
+    EXPECT_EQ(status.body.at("data").at("mfa_enabled").as_bool(), false);
+    EXPECT_EQ(status.body.at("data").at("mfa_required").as_bool(), true);  // owners are advised to use it
+
+    auto [secret, backups] = enable_mfa(access);
+    ASSERT_EQ(backups.size(), 10u);
+    for (auto& b : backups) EXPECT_EQ(b.size(), 8u);
+    EXPECT_EQ(call(Method::get, "/api/auth/mfa/status", "", access).body.at("data").at("mfa_enabled").as_bool(), true);
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/setup", "", access).status, 409);
+
+    auto challenge_for = [&] {
+        auto a = login("owner@demo.veltra.test", "veltra-demo");
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.body.at("data").at("mfa_required").as_bool(), true);
+        EXPECT_FALSE(a.body.at("data").as_object().contains("access_token"));
+        return std::string(a.body.at("data").at("challenge_token").as_string());
+    };
+    auto verify = [&](const std::string& challenge, const std::string& code) {
+        return call(Method::post, "/api/auth/login/verify-mfa",
+                    json::serialize(json::object{{"challenge_token", challenge}, {"mfa_code", code}}));
+    };
+
+    // A wrong code keeps the challenge; the right one signs in and spends it.
+    clock.advance(std::chrono::seconds(30));
+    auto challenge = challenge_for();
+    EXPECT_EQ(verify(challenge, "000000").status == 401 || current_code(secret) == "000000", true);
+    auto code = current_code(secret);
+    auto ok = verify(challenge, code);
+    ASSERT_EQ(ok.status, 200) << json::serialize(ok.body);
+    EXPECT_TRUE(ok.body.at("data").as_object().contains("access_token"));
+    EXPECT_EQ(verify(challenge, code).status, 401);  // challenge spent
+
+    // The same authenticator code cannot be used twice.
+    EXPECT_EQ(verify(challenge_for(), code).status, 401);
+
+    // A backup code works once.
+    EXPECT_EQ(verify(challenge_for(), backups[0]).status, 200);
+    EXPECT_EQ(verify(challenge_for(), backups[0]).status, 401);
+
+    // Challenges expire after five minutes.
+    auto late = challenge_for();
+    clock.advance(std::chrono::seconds(301));
+    EXPECT_EQ(verify(late, current_code(secret)).status, 401);
+
+    // Malformed codes are input errors.
+    EXPECT_EQ(verify(challenge_for(), "12ab56").status, 422);
+    EXPECT_EQ(verify(challenge_for(), "1234567").status, 422);
+}
+
+TEST_F(AccountsTest, WrongSecondFactorCodesLockLikePasswords)
+{
+    auto [access, refresh] = sign_in();
+    auto [secret, backups] = enable_mfa(access);
+    auto a = login("owner@demo.veltra.test", "veltra-demo");
+    const std::string challenge(a.body.at("data").at("challenge_token").as_string());
+    const auto good = current_code(secret, 0);
+    int last = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::string wrong = "00000" + std::to_string(i);
+        if (wrong == good) wrong = "99999" + std::to_string(i);
+        last = call(Method::post, "/api/auth/login/verify-mfa",
+                    json::serialize(json::object{{"challenge_token", challenge}, {"mfa_code", wrong}}))
+                   .status;
+    }
+    EXPECT_EQ(last, 429);
+    clock.advance(std::chrono::seconds(30));
+    auto locked = call(Method::post, "/api/auth/login/verify-mfa",
+                       json::serialize(json::object{{"challenge_token", challenge}, {"mfa_code", current_code(secret)}}));
+    EXPECT_EQ(locked.status, 429);
+    EXPECT_NE(locked.body.at("message").as_string().find("15m"), std::string::npos);
+}
+
+TEST_F(AccountsTest, DisablingNeedsAValidCode)
+{
+    auto [access, refresh] = sign_in();
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", R"({"code":"123456"})", access).status, 409);
+    auto [secret, backups] = enable_mfa(access);
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", R"({"code":"12345"})", access).status, 422);
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", R"({"code":"00000000"})", access).status, 400);
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", json::serialize(json::object{{"code", backups[3]}}), access).status, 200);
+    EXPECT_EQ(login("owner@demo.veltra.test", "veltra-demo").body.at("data").as_object().contains("access_token"), true);
+}
+
+TEST_F(AccountsTest, SetupIsConfirmedOnlyByTheNewSecret)
+{
+    auto [access, refresh] = sign_in();
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/verify-setup", R"({"code":"123456"})", access).status, 409);
+    auto first = call(Method::post, "/api/auth/mfa/setup", "", access);
+    auto second = call(Method::post, "/api/auth/mfa/setup", "", access);
+    const std::string old_secret(first.body.at("data").at("secret").as_string());
+    const std::string new_secret(second.body.at("data").at("secret").as_string());
+    EXPECT_NE(old_secret, new_secret);
+    EXPECT_NE(second.body.at("data").at("qr_code_url").as_string().find(new_secret), std::string::npos);
+    if (current_code(old_secret) != current_code(new_secret)) {
+        EXPECT_EQ(call(Method::post, "/api/auth/mfa/verify-setup", json::serialize(json::object{{"code", current_code(old_secret)}}), access).status, 400);
+    }
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/verify-setup", json::serialize(json::object{{"code", current_code(new_secret)}}), access).status, 200);
+}
+
+TEST_F(AccountsTest, SecondFactorSecretIsNotStoredInClear)
+{
+    auto [access, refresh] = sign_in();
+    auto [secret, backups] = enable_mfa(access);
+    app->database().read([&](storage::Connection& c) {
+        for (auto& row : c.query("SELECT mfa_secret FROM users WHERE mfa_secret IS NOT NULL")) EXPECT_EQ(row.text(0).find(secret), std::string::npos);
+        for (auto& row : c.query("SELECT code_hash FROM mfa_backup_codes")) EXPECT_EQ(std::find(backups.begin(), backups.end(), row.text(0)), backups.end());
+        for (auto& row : c.query("SELECT token_hash FROM access_tokens")) EXPECT_NE(row.text(0), access);
+    });
+}
+
+TEST_F(AccountsTest, ConfigIsOpenAndReadsSettings)
+{
+    auto r = call(Method::get, "/api/config");
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.body.at("data").at("maintenance").as_bool(), false);
+    EXPECT_EQ(r.body.at("data").at("androidAppLastVersion").as_string(), "1.0.8");
+}
+
+TEST_F(AccountsTest, DemoSeedIsIdempotent)
+{
+    auto again = accounts::seed_demo(app->database(), "another-password", "2026-01-02T00:00:00Z");
+    EXPECT_EQ(again.users_created, 0);
+    EXPECT_FALSE(again.academy_created);
+    std::int64_t academies = 0, roles = 0;
+    app->database().read([&](storage::Connection& c) {
+        academies = c.query_one("SELECT COUNT(*) FROM academies")->integer(0);
+        roles = c.query_one("SELECT COUNT(*) FROM user_roles")->integer(0);
+    });
+    EXPECT_EQ(academies, 1);
+    EXPECT_EQ(roles, 5);
+    EXPECT_EQ(login("student3@demo.veltra.test", "veltra-demo").status, 200);  // password unchanged
+}
+
+TEST(LockText, NamesMinutesBelowAnHourElseHours)
+{
+    const std::pair<int, const char*> cases[] = {{1, "1m"}, {60, "1m"}, {61, "2m"}, {900, "15m"}, {3599, "60m"}, {3600, "1h"}, {3601, "2h"}, {0, "1m"}};
+    for (auto [s, want] : cases) EXPECT_EQ(accounts::format_lock(std::chrono::seconds(s)), want) << s;
+}
