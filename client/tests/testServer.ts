@@ -17,6 +17,8 @@ export interface Reply {
   delayMs?: number;
   /** Close the connection without answering. */
   drop?: boolean;
+  /** Send the status line and part of the body, then nothing more. */
+  stallBody?: boolean;
 }
 
 export type Handler = (request: RecordedRequest) => Reply | Promise<Reply>;
@@ -53,6 +55,11 @@ export async function startTestServer(): Promise<TestServer> {
     if (reply.delayMs) await sleep(reply.delayMs);
     if (reply.drop) {
       req.socket.destroy();
+      return;
+    }
+    if (reply.stallBody) {
+      res.writeHead(reply.status ?? 200, { 'Content-Type': 'application/json' });
+      res.write('{"data": [');
       return;
     }
     const text = reply.body === undefined ? '' : typeof reply.body === 'string' ? reply.body : JSON.stringify(reply.body);

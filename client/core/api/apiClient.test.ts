@@ -7,7 +7,7 @@ import { appSession, setAuthToken, setAuthTokens } from '@/core/api/session';
 import { changeCatalogueLanguage } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useProfileStore } from '@/core/stores/profileStore';
-import { inMinutes, resetClientState, type PageObserver } from '@/tests/clientState';
+import { createCredentialBridge, inMinutes, installHostBridge, resetClientState, type PageObserver } from '@/tests/clientState';
 import { startTestServer, type TestServer } from '@/tests/testServer';
 
 let server: TestServer;
@@ -185,6 +185,33 @@ describe('proactive refresh', () => {
   });
 });
 
+describe('refresh on the desktop host', () => {
+  it.each([
+    ['a new refresh token replaces the saved one', 'r-new', 'r-new'],
+    ['an answer without one keeps the saved one', undefined, 'r-old'],
+  ])('%s', async (_label, answered, saved) => {
+    const { bridge, entries } = createCredentialBridge();
+    installHostBridge(bridge);
+    useAuthStore.getState().setTokens('a-old', 'r-old', inMinutes(1));
+    server.route('POST', '/api/auth/refresh', () => ({
+      body: { access_token: 'a-new', refresh_token: answered, expires_at: inMinutes(60) },
+    }));
+    server.route('GET', '/api/me', () => ({ body: {} }));
+
+    await client.get('/api/me');
+
+    expect(refreshCalls()[0]?.headers.authorization).toBe('Bearer r-old');
+    expect(appSession.refreshToken).toBe(saved);
+    await vi.waitFor(() =>
+      expect(JSON.parse(entries.get('veltra-auth-storage') ?? '{}').state).toMatchObject({
+        token: 'a-new',
+        refreshToken: saved,
+      }),
+    );
+    expect(window.localStorage.getItem('veltra-auth-storage')).toBeNull();
+  });
+});
+
 describe('401 replay', () => {
   it('refreshes once and replays the request with the new bearer', async () => {
     setAuthTokens('stale', 'refresh-1', inMinutes(30));
@@ -313,6 +340,15 @@ describe('failures become ApiError', () => {
     const impatient = new ApiClient({ timeoutMs: 100 });
     server.route('GET', '/api/slow', () => ({ delayMs: 600, body: {} }));
     expect(await apiFailureOf(impatient.get('/api/slow'))).toEqual({
+      status: 500,
+      message: 'The request took too long. Please try again.',
+    });
+  });
+
+  it('times out an answer whose body stalls', async () => {
+    const impatient = new ApiClient({ timeoutMs: 150 });
+    server.route('GET', '/api/stalled', () => ({ stallBody: true }));
+    expect(await apiFailureOf(impatient.get('/api/stalled'))).toEqual({
       status: 500,
       message: 'The request took too long. Please try again.',
     });

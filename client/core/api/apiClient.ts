@@ -100,20 +100,16 @@ export class ApiClient {
 
   async request<T>(method: Method, path: string, body: unknown, options: RequestOptions = {}): Promise<ApiResponse<T>> {
     const open = isOpenPath(path);
-    let response = await this.send(method, path, body, options, open);
-    if (
-      response.status === 401 &&
-      !open &&
-      !path.includes(REFRESH_PATH) &&
-      hasSession()
-    ) {
+    let answer = await this.send(method, path, body, options, open);
+    if (answer.status === 401 && !open && !path.includes(REFRESH_PATH) && hasSession()) {
       // One replay per request; a failed refresh reaches the caller unchanged.
       await refreshAccessToken();
-      response = await this.send(method, path, body, options, open);
+      answer = await this.send(method, path, body, options, open);
     }
-    const parsed = await parseBody(response);
-    if (response.ok) return { status: response.status, headers: response.headers, body: parsed as T };
-    throw this.toApiError(parsed, response.status);
+    if (answer.status >= 200 && answer.status < 300) {
+      return { status: answer.status, headers: answer.headers, body: answer.body as T };
+    }
+    throw this.toApiError(answer.body, answer.status);
   }
 
   private async send(
@@ -122,7 +118,7 @@ export class ApiClient {
     body: unknown,
     options: RequestOptions,
     open: boolean,
-  ): Promise<Response> {
+  ): Promise<ApiResponse<unknown>> {
     const baseUrl = getApiBaseUrl();
     if (!open && hasSession() && !appSession.loggedOut && isTokenAboutToExpire()) {
       try {
@@ -145,13 +141,15 @@ export class ApiClient {
     if (options.signal?.aborted) controller.abort();
     options.signal?.addEventListener('abort', forwardAbort);
     try {
-      return await fetch(url, {
+      const response = await fetch(url, {
         method,
         headers,
         body: encodeBody(body, headers),
         credentials: 'include',
         signal: controller.signal,
       });
+      // The time-out covers the body too: a stalled answer must not hang the caller.
+      return { status: response.status, headers: response.headers, body: await parseBody(response) };
     } catch {
       throw this.transportError(timedOut ? `timeout of ${this.timeoutMs}ms exceeded` : 'Network Error');
     } finally {

@@ -47,7 +47,7 @@ const baseOptions = persistOptions<AuthState, keyof PersistedAuth>(
 
 export const useAuthStore = create<AuthState>()(
   persist(
-    (set) => ({
+    (set, get) => ({
       token: null,
       refreshToken: null,
       expiresAt: null,
@@ -62,7 +62,8 @@ export const useAuthStore = create<AuthState>()(
         setAuthToken(token);
       },
       setTokens: (token, refreshToken, expiresAt) => {
-        set({ token, refreshToken: refreshToken || null, expiresAt });
+        // Like the session, an empty refresh token keeps the one already held.
+        set({ token, refreshToken: refreshToken || get().refreshToken, expiresAt });
         setAuthTokens(token, refreshToken, expiresAt);
       },
       setLoading: (isLoading) => set({ isLoading }),
