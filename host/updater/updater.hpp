@@ -6,7 +6,7 @@
 // afterwards through its process command, starting InstallLocation::executable.
 //
 // Every call blocks on the network or the disk: run it on a worker thread, never on the GTK main
-// loop. The functions are reentrant; UpdaterService (bridge.hpp) adds the per-page update handles.
+// loop. The functions are reentrant; UpdaterService (updater_service.hpp) adds the per-page update handles.
 //
 // Feed format: GET <endpoint> (variables {{current_version}}, {{target}}, {{arch}},
 // {{bundle_type}} substituted; Accept: application/json) answers 204 for "no update" or a JSON

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "bridge.hpp"
+#include "updater_service.hpp"
 #include "minisign.hpp"
 #include "support/fixtures.hpp"
 #include "support/loopback_server.hpp"

@@ -1,4 +1,4 @@
-#include "bridge.hpp"
+#include "updater_service.hpp"
 
 namespace veltra::updater {
 
