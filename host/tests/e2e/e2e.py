@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the desktop host, run by run.sh inside Xvfb and a
+session bus. Starts the real binary: ordinary runs with --test-script (the
+page checks itself and the host prints what it returned), and one session
+driven by WebKitWebDriver through --automation."""
+import base64
+import json
+import os
+import secrets
+import shutil
+import socket
+import subprocess
+import sys
+import time
+import urllib.request
+
+HOST = sys.argv[1]
+WORK = sys.argv[2]
+HERE = os.path.dirname(os.path.abspath(__file__))
+RUN_TIMEOUT = 60
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(ok)
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok else f": {detail}"), flush=True)
+
+
+def script_file(name, replacements=None):
+    with open(os.path.join(HERE, name), encoding="utf-8") as f:
+        text = f.read()
+    for key, value in (replacements or {}).items():
+        text = text.replace(key, value)
+    path = os.path.join(WORK, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
+
+
+def run_page_script(path, env=None, wrapper=()):
+    """Starts the host, lets it run `path` in the loaded start page and
+    returns the parsed result (or None, with the output printed)."""
+    cmd = list(wrapper) + [HOST, f"--test-script={path}"]
+    proc = subprocess.run(cmd, capture_output=True, text=True, timeout=RUN_TIMEOUT,
+                          env={**os.environ, **(env or {})})
+    lines = [l for l in proc.stdout.splitlines() if l.strip()]
+    if proc.returncode != 0 or not lines:
+        print(f"host exited with {proc.returncode}\nstdout:\n{proc.stdout}\nstderr:\n{proc.stderr[-3000:]}")
+        return None
+    try:
+        return json.loads(lines[-1])
+    except json.JSONDecodeError:
+        print(f"unreadable host output: {lines[-1]!r}")
+        return None
+
+
+def colours(png_path):
+    out = subprocess.run(["identify", "-format", "%k", png_path], capture_output=True, text=True)
+    return int(out.stdout.strip() or "0")
+
+
+# --- the page, the bridge and the refusal, then local storage across a restart
+marker = secrets.token_hex(8)
+api = "http://127.0.0.1:18787"
+seen = run_page_script(script_file("page_checks.js", {"__MARKER__": marker}), env={"VELTRA_API_BASE_URL": api})
+check("host runs the start page and returns the page's findings", seen is not None)
+seen = seen or {}
+check("bridge object present", seen.get("bridge") is True, seen)
+check("bridge under both global names, frozen, with invoke",
+      seen.get("sameObject") and seen.get("frozen") and seen.get("invokeIsFunction"), seen)
+check("origin is veltra://localhost", seen.get("origin") == "veltra://localhost", seen.get("origin"))
+check("service address override exposed as apiBaseUrl", seen.get("apiBaseUrl") == api, seen.get("apiBaseUrl"))
+check("app version answered", seen.get("version") == {"resolved": "1.0.850"}, seen.get("version"))
+check("app identifier answered", seen.get("identifier") == {"resolved": "com.veltra.academy.desktop"},
+      seen.get("identifier"))
+check("window title is the product name", seen.get("title") == {"resolved": "VeltraAcademy"}, seen.get("title"))
+check("plugin:process|exit rejects as not allowed", "not allowed" in seen.get("exit", {}).get("rejected", ""),
+      seen.get("exit"))
+check("unknown command family rejects", "not allowed" in seen.get("unknownFamily", {}).get("rejected", ""),
+      seen.get("unknownFamily"))
+check("allowed but unimplemented command rejects as not supported",
+      "not supported" in seen.get("notImplemented", {}).get("rejected", ""), seen.get("notImplemented"))
+check("arguments that are not an object reject", "rejected" in seen.get("badArgs", {}), seen.get("badArgs"))
+check("percent-encoded route group serves the shell",
+      seen.get("groupedRoute") == {"status": 200, "sameAsShell": True}, seen.get("groupedRoute"))
+check("well-known file served as JSON with the window's origin allowed",
+      seen.get("wellKnown") == {"status": 200, "type": "application/json", "allowOrigin": "veltra://localhost"},
+      seen.get("wellKnown"))
+check("start page has #root", seen.get("rootElement") is True, seen)
+check("local storage starts empty for a new user", seen.get("storedBefore") is None, seen.get("storedBefore"))
+
+again = run_page_script(script_file("storage_check.js")) or {}
+check("local storage survives a restart", again.get("stored") == marker, again)
+data_dir = os.path.join(os.environ["XDG_DATA_HOME"], "com.veltra.academy.desktop")
+check("web storage kept in the application's data directory", os.path.isdir(data_dir), data_dir)
+
+no_override = run_page_script(script_file("page_checks.js", {"__MARKER__": marker}),
+                              env={"VELTRA_API_BASE_URL": ""}) or {}
+check("no apiBaseUrl without the override", no_override.get("apiBaseUrl") is None, no_override.get("apiBaseUrl"))
+
+# --- credential store with a running, unlocked Secret Service -----------------
+secret = "s-" + secrets.token_hex(12)
+keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    keyring.stdin.write(b"e2e-keyring-password")
+    keyring.stdin.close()
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        probe = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                                "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+                               capture_output=True, text=True)
+        if "boolean true" in probe.stdout:
+            break
+        time.sleep(0.2)
+    creds = run_page_script(script_file("credentials_check.js", {"__SECRET__": secret})) or {}
+finally:
+    keyring.terminate()
+    try:
+        keyring.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        keyring.kill()
+check("credential set resolves", creds.get("set") == {"resolved": None}, creds.get("set"))
+check("credential get returns the stored value", creds.get("get") == {"resolved": secret}, creds.get("get"))
+check("credential delete resolves", creds.get("delete") == {"resolved": None}, creds.get("delete"))
+check("credential get after delete is null", creds.get("afterDelete") == {"resolved": None}, creds.get("afterDelete"))
+check("empty credential key rejects", "rejected" in creds.get("emptyKey", {}), creds.get("emptyKey"))
+
+# --- credential store without any Secret Service -------------------------------
+lonely_secret = "lonely-" + secrets.token_hex(12)
+bus = ["dbus-run-session", f"--config-file={os.path.join(HERE, 'no-services-bus.conf')}", "--"]
+none = run_page_script(script_file("credentials_check.js", {"__SECRET__": lonely_secret}), wrapper=bus) or {}
+check("without a Secret Service, set rejects", "rejected" in none.get("set", {}), none.get("set"))
+check("without a Secret Service, get rejects", "rejected" in none.get("get", {}), none.get("get"))
+leaked = []
+for root, _, files in os.walk(os.environ["HOME"]):
+    for name in files:
+        path = os.path.join(root, name)
+        try:
+            with open(path, "rb") as f:
+                if lonely_secret.encode() in f.read():
+                    leaked.append(path)
+        except OSError:
+            pass
+check("nothing written in the clear", not leaked, leaked)
+
+# --- a screenshot of the running window ----------------------------------------
+shot = os.path.join(WORK, "window.png")
+viewer = subprocess.Popen([HOST, f"--test-script={script_file('hold.js')}"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+try:
+    time.sleep(4)
+    subprocess.run(["import", "-window", "root", shot], check=False, capture_output=True)
+finally:
+    viewer.terminate()
+    try:
+        viewer.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        viewer.kill()
+n = colours(shot) if os.path.exists(shot) else 0
+check("screenshot of the window is not blank", n > 16, f"{n} colours")
+if os.environ.get("VELTRA_SCREENSHOT_OUT") and n > 16:
+    shutil.copyfile(shot, os.environ["VELTRA_SCREENSHOT_OUT"])
+
+# --- WebKitWebDriver through --automation ----------------------------------------
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wd(method, url, body=None):
+    data = json.dumps(body).encode() if body is not None else None
+    req = urllib.request.Request(url, data=data, method=method, headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(req, timeout=60) as resp:
+        return json.loads(resp.read() or b"null")
+
+
+port = free_port()
+driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+base = f"http://127.0.0.1:{port}"
+session = None
+try:
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        try:
+            wd("GET", base + "/status")
+            break
+        except OSError:
+            time.sleep(0.2)
+    caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": HOST, "args": ["--automation"]}}}}
+    session = wd("POST", base + "/session", caps)["value"]["sessionId"]
+    wd("POST", f"{base}/session/{session}/url", {"url": "veltra://localhost/"})
+    found = wd("POST", f"{base}/session/{session}/execute/async", {"script": """
+        const done = arguments[arguments.length - 1];
+        const host = window.__VELTRA_HOST__;
+        host.invoke('plugin:process|exit').then(
+          () => done({ bridge: true, exit: 'resolved' }),
+          (e) => done({ bridge: true, exit: String(e.message), stored: localStorage.getItem('veltra-e2e-marker') }));
+    """, "args": []})["value"]
+    check("driven session: bridge present and exit refused",
+          found.get("bridge") is True and "not allowed" in found.get("exit", ""), found)
+    check("driven session starts with empty storage", found.get("stored") is None, found)
+    png = base64.b64decode(wd("GET", f"{base}/session/{session}/screenshot")["value"])
+    page_shot = os.path.join(WORK, "page.png")
+    with open(page_shot, "wb") as f:
+        f.write(png)
+    check("driven session: page screenshot is not blank", colours(page_shot) > 1, colours(page_shot))
+except Exception as error:  # a failed step is a failed check, not a crash
+    check("driven session completes", False, repr(error))
+finally:
+    if session:
+        try:
+            wd("DELETE", f"{base}/session/{session}")
+        except Exception:
+            pass
+    driver.terminate()
+    try:
+        driver.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        driver.kill()
+
+passed = sum(1 for r in results if r)
+failed = len(results) - passed
+print(f"{passed} passed, {failed} failed")
+sys.exit(0 if failed == 0 else 1)

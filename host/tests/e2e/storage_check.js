@@ -1,0 +1,1 @@
+return { stored: localStorage.getItem('veltra-e2e-marker') };
