@@ -1,0 +1,409 @@
+#!/usr/bin/env python3
+"""Integration suite: starts the real veltra-service binary on a free loopback
+port with a temporary data directory and speaks HTTP to it.
+
+Usage: test_service.py PATH/TO/veltra-service
+"""
+import base64
+import hashlib
+import hmac
+import http.client
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+BINARY = None
+DEMO_PASSWORD = "integration-demo-pw"
+OWNER = "owner@demo.veltra.test"
+ALLOWED_ORIGIN = "http://localhost:5173"
+
+
+class Service:
+    """One service process over one data directory."""
+
+    def __init__(self, data_dir, **settings):
+        self.data_dir = data_dir
+        self.env = dict(os.environ)
+        self.env.update({
+            "VELTRA_DATA_DIR": data_dir,
+            "VELTRA_DEMO_PASSWORD": DEMO_PASSWORD,
+            "VELTRA_LISTEN": "127.0.0.1:0",
+            "VELTRA_SHUTDOWN_GRACE": "5",
+        })
+        for key, value in settings.items():
+            self.env["VELTRA_" + key.upper()] = str(value)
+        self.proc = None
+        self.port = None
+        self.log_path = os.path.join(data_dir, "service.log")
+
+    def run_command(self, command):
+        done = subprocess.run([BINARY, command], env=self.env, capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError(f"{command} failed: {done.stderr}")
+        return done
+
+    def start(self):
+        self.run_command("migrate")
+        self.run_command("seed-demo")
+        self.log = open(self.log_path, "a")
+        self.proc = subprocess.Popen([BINARY, "serve"], env=self.env, stdout=self.log, stderr=self.log)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            with open(self.log_path) as f:
+                m = re.search(r"serving on 127\.0\.0\.1:(\d+)", f.read())
+            if m:
+                self.port = int(m.group(1))
+                return self
+            if self.proc.poll() is not None:
+                raise AssertionError("service exited during start-up")
+            time.sleep(0.02)
+        raise AssertionError("service did not start")
+
+    def restart_port_reset(self):
+        # The next start logs a new port; forget the old log line.
+        with open(self.log_path, "a") as f:
+            f.write("--- restart ---\n")
+        with open(self.log_path) as f:
+            self._log_offset = len(f.read())
+
+    def stop(self, sig=signal.SIGTERM, timeout=10):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(sig)
+            try:
+                self.proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc:
+            self.log.close()
+        code = self.proc.returncode if self.proc else None
+        self.proc = None
+        return code
+
+    def logs(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def call(self, method, path, body=None, headers=None, raw=None, lang=None):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=15)
+        h = {"Content-Type": "application/json"}
+        h.update(headers or {})
+        if lang:
+            path += ("&" if "?" in path else "?") + "lang=" + lang
+        data = raw if raw is not None else (json.dumps(body).encode() if body is not None else None)
+        conn.request(method, path, body=data, headers=h)
+        res = conn.getresponse()
+        payload = res.read()
+        conn.close()
+        parsed = json.loads(payload) if payload else None
+        return res.status, {k.lower(): v for k, v in res.getheaders()}, parsed
+
+    def login(self, email=OWNER, password=DEMO_PASSWORD, lang=None):
+        return self.call("POST", "/api/auth/login", {"login": email, "password": password}, lang=lang)
+
+    def sign_in(self, email=OWNER):
+        status, headers, body = self.login(email)
+        assert status == 200, (status, body)
+        return body["data"]
+
+
+def totp(secret_b32, offset_steps=0, at=None):
+    key = base64.b32decode(secret_b32 + "=" * (-len(secret_b32) % 8))
+    counter = int((at or time.time()) // 30) + offset_steps
+    digest = hmac.new(key, struct.pack(">Q", counter), hashlib.sha1).digest()
+    o = digest[-1] & 15
+    return "%06d" % ((struct.unpack(">I", digest[o:o + 4])[0] & 0x7FFFFFFF) % 1000000)
+
+
+def bearer(token):
+    return {"Authorization": "Bearer " + token}
+
+
+class ServiceTest(unittest.TestCase):
+    settings = {}
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="veltra-it-")
+        self.svc = Service(self.dir, **self.settings).start()
+
+    def tearDown(self):
+        self.svc.stop(signal.SIGKILL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class SignInTest(ServiceTest):
+    def test_sign_in_refresh_and_sign_out(self):
+        data = self.svc.sign_in()
+        self.assertRegex(data["expires_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        status, _, me = self.svc.call("GET", "/api/users/me", headers=bearer(data["access_token"]))
+        self.assertEqual(status, 200)
+        self.assertEqual(me["data"]["email"], OWNER)
+        self.assertEqual(me["data"]["academy"]["name"], "Veltra Demo Academy")
+        self.assertEqual(me["data"]["user_roles"][0]["role"], "owner")
+
+        status, headers, fresh = self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))
+        self.assertEqual(status, 200)
+        for field in ("access_token", "refresh_token", "expires_at"):
+            self.assertIn(field, fresh)  # at the top level
+        self.assertIn("HttpOnly", headers["set-cookie"])
+
+        # Browser style: no bearer, the cookie carries the refresh token.
+        cookie = headers["set-cookie"].split(";")[0]
+        status, _, again = self.svc.call("POST", "/api/auth/refresh", {}, headers={"Cookie": cookie})
+        self.assertEqual(status, 200)
+
+        status, _, _ = self.svc.call("POST", "/api/auth/logout", headers=bearer(again["access_token"]))
+        self.assertEqual(status, 200)
+        self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(again["access_token"]))[0], 401)
+        self.assertEqual(self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(again["refresh_token"]))[0], 401)
+
+    def test_wrong_password_and_lock_with_minutes(self):
+        status, _, body = self.svc.login(password="wrong", lang="en")
+        self.assertEqual(status, 401)
+        self.assertEqual(body["message"], "Incorrect email or password.")
+        status, _, body = self.svc.login(password="wrong")
+        self.assertEqual(body["message"], "Email ou mot de passe incorrect.")  # French by default
+        for _ in range(2):
+            self.assertEqual(self.svc.login(password="wrong")[0], 401)
+        status, _, body = self.svc.login(password="wrong", lang="en")
+        self.assertEqual(status, 429)
+        self.assertRegex(body["message"], r"\b15m\b")
+        status, _, body = self.svc.login(lang="en")  # right password, still locked
+        self.assertEqual(status, 429)
+        self.assertRegex(body["message"], r"\d+(m|h)\b")
+
+    def test_reused_refresh_token_ends_the_sign_in(self):
+        data = self.svc.sign_in()
+        status, _, rotated = self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))
+        self.assertEqual(status, 200)
+        self.assertEqual(self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))[0], 401)
+        self.assertEqual(self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(rotated["refresh_token"]))[0], 401)
+        self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(rotated["access_token"]))[0], 401)
+
+    def test_second_factor_wrong_and_reused_codes(self):
+        access = self.svc.sign_in()["access_token"]
+        status, _, setup = self.svc.call("POST", "/api/auth/mfa/setup", headers=bearer(access))
+        self.assertEqual(status, 200)
+        secret = setup["data"]["secret"]
+        self.assertTrue(setup["data"]["qr_code_url"].startswith("otpauth://totp/"))
+        self.assertIn("secret=" + secret, setup["data"]["qr_code_url"])
+        backups = setup["data"]["backup_codes"]
+        self.assertTrue(all(re.fullmatch(r"\d{8}", c) for c in backups))
+        status, _, _ = self.svc.call("POST", "/api/auth/mfa/verify-setup", {"code": totp(secret)}, headers=bearer(access))
+        self.assertEqual(status, 200)
+        status, _, st = self.svc.call("GET", "/api/auth/mfa/status", headers=bearer(access))
+        self.assertTrue(st["data"]["mfa_enabled"])
+
+        def challenge():
+            status, _, body = self.svc.login()
+            self.assertEqual(status, 200)
+            self.assertTrue(body["data"]["mfa_required"])
+            return body["data"]["challenge_token"]
+
+        def verify(token, code):
+            return self.svc.call("POST", "/api/auth/login/verify-mfa", {"challenge_token": token, "mfa_code": code})
+
+        valid_now = {totp(secret, d) for d in (-1, 0, 1)}
+        wrong = next(c for c in ("123456", "654321", "111111", "222222") if c not in valid_now)
+        token = challenge()
+        self.assertEqual(verify(token, wrong)[0], 401)
+        # verify-setup spent the current step; the next one is within the allowed drift.
+        code = totp(secret, 1)
+        status, _, signed = verify(token, code)
+        self.assertEqual(status, 200, signed)
+        self.assertIn("access_token", signed["data"])
+        self.assertEqual(verify(token, code)[0], 401)          # challenge spent
+        self.assertEqual(verify(challenge(), code)[0], 401)    # code spent
+        self.assertEqual(verify(challenge(), backups[0])[0], 200)
+        self.assertEqual(verify(challenge(), backups[0])[0], 401)
+        self.assertEqual(verify(challenge(), "12345")[0], 422)
+
+    def test_logs_hold_no_secrets(self):
+        data = self.svc.sign_in()
+        self.svc.login(password="a-wrong-password")
+        self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))
+        status, _, setup = self.svc.call("POST", "/api/auth/mfa/setup", headers=bearer(data["access_token"]))
+        logs = self.svc.logs()
+        self.assertIn("POST /api/auth/login 200", logs)
+        for secret in [DEMO_PASSWORD, "a-wrong-password", data["access_token"], data["refresh_token"],
+                       setup["data"]["secret"]] + setup["data"]["backup_codes"]:
+            self.assertNotIn(secret, logs)
+
+
+class BadInputTest(ServiceTest):
+    settings = {"max_body_bytes": 4096}
+
+    def test_refusals_are_json_with_their_status(self):
+        cases = [
+            ("POST", "/api/auth/login", b'{"login": "x", ', 400),
+            ("POST", "/api/auth/login", b'[1, 2]', 400),
+            ("POST", "/api/auth/login", b'{"login": 5, "password": true}', 422),
+            ("GET", "/api/no/such/route", None, 404),
+            ("DELETE", "/api/users/me", None, 405),
+            ("GET", "/api/users/me", None, 401),
+            ("GET", "/not-api", None, 404),
+        ]
+        for method, path, raw, expected in cases:
+            with self.subTest(method=method, path=path):
+                status, headers, body = self.svc.call(method, path, raw=raw, lang="en")
+                self.assertEqual(status, expected)
+                self.assertTrue(headers["content-type"].startswith("application/json"))
+                self.assertIsInstance(body["message"], str)
+                self.assertTrue(body["message"])
+        status, _, body = self.svc.call("POST", "/api/auth/login", raw=b'{"login": 5}', lang="en")
+        self.assertEqual(set(body["errors"]), {"login", "password"})
+
+    def test_oversized_body_is_413_and_service_keeps_serving(self):
+        status, _, body = self.svc.call("POST", "/api/auth/login", raw=b'{"login":"' + b"a" * 10000 + b'"}')
+        self.assertEqual(status, 413)
+        self.assertIn("message", body)
+        self.assertEqual(self.svc.call("GET", "/api/config")[0], 200)
+
+    def test_cors_preflight_from_allowed_and_foreign_origins(self):
+        pre = {"Origin": ALLOWED_ORIGIN, "Access-Control-Request-Method": "POST",
+               "Access-Control-Request-Headers": "authorization, content-type"}
+        status, headers, _ = self.svc.call("OPTIONS", "/api/auth/login", headers=pre)
+        self.assertIn(status, (200, 204))
+        self.assertEqual(headers["access-control-allow-origin"], ALLOWED_ORIGIN)
+        self.assertEqual(headers["access-control-allow-credentials"], "true")
+        self.assertIn("POST", headers["access-control-allow-methods"])
+        self.assertIn("authorization", headers["access-control-allow-headers"].lower())
+
+        status, headers, _ = self.svc.call("OPTIONS", "/api/auth/login", headers=dict(pre, Origin="https://evil.example"))
+        self.assertFalse(any(k.startswith("access-control-") for k in headers))
+
+        _, headers, _ = self.svc.call("GET", "/api/config", headers={"Origin": "veltra://localhost"})
+        self.assertEqual(headers["access-control-allow-origin"], "veltra://localhost")
+        _, headers, _ = self.svc.call("GET", "/api/config", headers={"Origin": "https://evil.example"})
+        self.assertNotIn("access-control-allow-origin", headers)
+
+    def test_config_is_open(self):
+        status, _, body = self.svc.call("GET", "/api/config")
+        self.assertEqual(status, 200)
+        self.assertEqual(set(body["data"]), {"maintenance", "maintenanceMessage", "androidAppLastVersion",
+                                             "androidAppLastMandatoryVersion"})
+
+
+class CorsSettingTest(ServiceTest):
+    settings = {"cors_origins": "https://app.example"}
+
+    def test_setting_replaces_the_default_list(self):
+        _, headers, _ = self.svc.call("GET", "/api/config", headers={"Origin": "https://app.example"})
+        self.assertEqual(headers["access-control-allow-origin"], "https://app.example")
+        _, headers, _ = self.svc.call("GET", "/api/config", headers={"Origin": ALLOWED_ORIGIN})
+        self.assertNotIn("access-control-allow-origin", headers)
+
+
+class ShortLivedTokenTest(ServiceTest):
+    settings = {"access_token_ttl": 1, "request_timeout": 1}
+
+    def test_expired_access_token_is_401_and_refresh_recovers(self):
+        data = self.svc.sign_in()
+        self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(data["access_token"]))[0], 200)
+        time.sleep(2.1)
+        self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(data["access_token"]))[0], 401)
+        status, _, fresh = self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))
+        self.assertEqual(status, 200)
+        self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(fresh["access_token"]))[0], 200)
+
+    def test_slow_and_idle_connections_time_out(self):
+        slow = socket.create_connection(("127.0.0.1", self.svc.port))
+        slow.sendall(b"GET /api/config HTTP/1.1\r\nHost: x\r\n")  # never finishes its headers
+        idle = socket.create_connection(("127.0.0.1", self.svc.port))
+        for s in (slow, idle):
+            s.settimeout(5)
+        started = time.time()
+        self.assertEqual(slow.recv(100), b"")
+        self.assertEqual(idle.recv(100), b"")
+        self.assertLess(time.time() - started, 4)
+        slow.close()
+        idle.close()
+
+
+class LifecycleTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="veltra-it-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_kill_9_keeps_every_acknowledged_write(self):
+        svc = Service(self.dir).start()
+        acknowledged = []
+        lock = threading.Lock()
+        stop = threading.Event()
+        emails = [OWNER, "professor@demo.veltra.test", "student1@demo.veltra.test", "student2@demo.veltra.test"]
+
+        def writer(email):
+            while not stop.is_set():
+                try:
+                    status, _, body = svc.login(email)
+                except (OSError, http.client.HTTPException, ValueError):
+                    return  # the process is gone mid-answer: not acknowledged
+                if status == 200:
+                    with lock:
+                        acknowledged.append(body["data"]["access_token"])
+
+        threads = [threading.Thread(target=writer, args=(e,)) for e in emails]
+        for t in threads:
+            t.start()
+        time.sleep(1.5)
+        svc.proc.send_signal(signal.SIGKILL)  # while writes are in flight
+        svc.proc.wait()
+        stop.set()
+        for t in threads:
+            t.join()
+        svc.log.close()
+        svc.proc = None
+        self.assertGreater(len(acknowledged), 5)
+        print(f"\n    {len(acknowledged)} sign-ins acknowledged before kill -9", file=sys.stderr)
+
+        svc2 = Service(self.dir)
+        svc2.log_path = os.path.join(self.dir, "service2.log")
+        svc2.start()
+        try:
+            missing = [t for t in acknowledged if svc2.call("GET", "/api/users/me", headers=bearer(t))[0] != 200]
+            self.assertEqual(missing, [], f"{len(missing)} of {len(acknowledged)} acknowledged sign-ins lost")
+        finally:
+            svc2.stop(signal.SIGKILL)
+
+    def test_sigterm_finishes_requests_in_flight_and_exits(self):
+        svc = Service(self.dir).start()
+        results = []
+
+        def one_login():
+            try:
+                results.append(svc.login()[0])
+            except (OSError, http.client.HTTPException) as e:
+                results.append(type(e).__name__)
+
+        threads = [threading.Thread(target=one_login) for _ in range(6)]
+        for t in threads:
+            t.start()
+        time.sleep(0.01)
+        svc.proc.send_signal(signal.SIGTERM)
+        for t in threads:
+            t.join()
+        code = svc.proc.wait(timeout=10)
+        svc.log.close()
+        self.assertEqual(code, 0)
+        # Each request either got its whole answer or was never taken up; none is cut short.
+        for r in results:
+            self.assertIn(r, (200, "ConnectionRefusedError", "RemoteDisconnected", "ConnectionResetError"))
+        self.assertIn(200, results)
+        self.assertIn("stopped", svc.logs())
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

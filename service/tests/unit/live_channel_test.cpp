@@ -1,0 +1,155 @@
+// The network layer in process: WebSocket upgrades on /api/ paths with the
+// same authentication as HTTP calls, and a graceful stop.
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/json.hpp>
+
+#include <thread>
+
+#include "accounts/demo_seed.hpp"
+#include "app.hpp"
+#include "http/server.hpp"
+#include "test_support.hpp"
+
+using namespace veltra;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+
+namespace {
+
+class LiveChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto settings = core::Settings::load({"--listen", "127.0.0.1:0", "--access-log", "false"},
+                                             {{"HOME", dir.path().string()}});
+        settings.data_dir = dir.path() / "data";
+        app = std::make_unique<App>(settings, clock);
+        accounts::seed_demo(app->database(), "pw-for-tests", "2026-01-01T00:00:00Z");
+        // A channel that echoes each message with the room it was opened for.
+        app->router().add_live("/api/rooms/{room}/ws", core::Access::signed_in(),
+                               [](const core::Request& r, std::shared_ptr<core::LiveConnection> conn) {
+                                   core::LiveCallbacks cb;
+                                   const std::string prefix = r.param("room") + ":" + std::to_string(r.signed_in().id) + ":";
+                                   cb.on_message = [conn, prefix](std::string_view text) { conn->send(prefix + std::string(text)); };
+                                   return cb;
+                               });
+        server = std::make_unique<http::Server>(*app);
+        port = server->bind();
+        runner = std::thread([this] { server->run(false); });
+
+        core::Request login;
+        login.method = core::Method::post;
+        login.path = "/api/auth/login";
+        login.raw_body = R"({"login":"student1@demo.veltra.test","password":"pw-for-tests"})";
+        auto res = app->router().dispatch(login);
+        ASSERT_EQ(res.status, 200);
+        token = std::string(res.body.at("data").at("access_token").as_string());
+    }
+
+    void TearDown() override
+    {
+        server->stop();
+        runner.join();
+    }
+
+    // Performs the handshake; returns the HTTP status of the answer (101 when upgraded).
+    int handshake(websocket::stream<tcp::socket>& ws, const std::string& path,
+                  std::function<void(websocket::request_type&)> decorate, websocket::response_type& res)
+    {
+        ws.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+        ws.set_option(websocket::stream_base::decorator(decorate));
+        beast::error_code ec;
+        ws.handshake(res, "127.0.0.1", path, ec);
+        return static_cast<int>(res.result_int());
+    }
+
+    test_support::TempDir dir;
+    core::SystemClock clock;
+    std::unique_ptr<App> app;
+    std::unique_ptr<http::Server> server;
+    std::thread runner;
+    std::uint16_t port = 0;
+    std::string token;
+    net::io_context ioc;
+};
+
+}  // namespace
+
+TEST_F(LiveChannelTest, TokenAsSubProtocolIsAcceptedAndEchoedBack)
+{
+    websocket::stream<tcp::socket> ws(ioc);
+    websocket::response_type res;
+    const std::string protocol = "Bearer-" + token;
+    ASSERT_EQ(handshake(ws, "/api/rooms/mat-1/ws", [&](websocket::request_type& req) {
+        req.set(beast::http::field::sec_websocket_protocol, protocol);
+        req.set(beast::http::field::origin, "veltra://localhost");
+    }, res), 101);
+    EXPECT_EQ(res[beast::http::field::sec_websocket_protocol], protocol);
+
+    for (const char* text : {"one", "two", "three"}) ws.write(net::buffer(std::string(text)));
+    for (const char* text : {"one", "two", "three"}) {
+        beast::flat_buffer buffer;
+        ws.read(buffer);
+        EXPECT_EQ(beast::buffers_to_string(buffer.data()), std::string("mat-1:3:") + text);
+    }
+    ws.close(websocket::close_code::normal);
+}
+
+TEST_F(LiveChannelTest, AuthorizationHeaderWorksToo)
+{
+    websocket::stream<tcp::socket> ws(ioc);
+    websocket::response_type res;
+    ASSERT_EQ(handshake(ws, "/api/rooms/a/ws", [&](websocket::request_type& req) {
+        req.set(beast::http::field::authorization, "Bearer " + token);
+    }, res), 101);
+    ws.write(net::buffer(std::string("hi")));
+    beast::flat_buffer buffer;
+    ws.read(buffer);
+    EXPECT_EQ(beast::buffers_to_string(buffer.data()), "a:3:hi");
+}
+
+TEST_F(LiveChannelTest, UpgradesAreRefusedLikeHttpCalls)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string protocol;
+        std::string origin;
+        int status;
+    };
+    const Case cases[] = {
+        {"no token", "/api/rooms/a/ws", "", "", 401},
+        {"unknown token", "/api/rooms/a/ws", "Bearer-nope", "", 401},
+        {"foreign origin", "/api/rooms/a/ws", "Bearer-" + token, "https://evil.example", 403},
+        {"unknown channel", "/api/nowhere/ws", "Bearer-" + token, "", 404},
+    };
+    for (const auto& c : cases) {
+        websocket::stream<tcp::socket> ws(ioc);
+        websocket::response_type res;
+        EXPECT_EQ(handshake(ws, c.path, [&](websocket::request_type& req) {
+            if (!c.protocol.empty()) req.set(beast::http::field::sec_websocket_protocol, c.protocol);
+            if (!c.origin.empty()) req.set(beast::http::field::origin, c.origin);
+        }, res), c.status) << c.name;
+    }
+}
+
+TEST_F(LiveChannelTest, PlainHttpIsServedBesideLiveChannels)
+{
+    tcp::socket socket(ioc);
+    socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    beast::http::request<beast::http::string_body> req{beast::http::verb::get, "/api/config?lang=en", 11};
+    req.set(beast::http::field::host, "127.0.0.1");
+    beast::http::write(socket, req);
+    beast::flat_buffer buffer;
+    beast::http::response<beast::http::string_body> res;
+    beast::http::read(socket, buffer, res);
+    EXPECT_EQ(res.result_int(), 200u);
+    EXPECT_TRUE(boost::json::parse(res.body()).at("data").at("maintenance").is_bool());
+}
