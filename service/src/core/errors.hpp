@@ -35,6 +35,13 @@ private:
     std::vector<FieldError> fields_;
 };
 
+// A shared resource (the database) stayed busy past its time-out: 503, and
+// the client may retry.
+class TemporarilyUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // 422 with per-field details.
 ApiError validation_error(std::vector<FieldError> fields);
 

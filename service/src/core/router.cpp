@@ -182,6 +182,9 @@ Response Router::dispatch(Request& request) const
         return route->handler(request);
     } catch (const ApiError& e) {
         return error_response(e, request.lang);
+    } catch (const TemporarilyUnavailable& e) {
+        log::warn(std::string("busy on ") + std::string(method_name(request.method)) + " " + request.path + ": " + e.what());
+        return error_response(ApiError(503, "error.unavailable"), request.lang);
     } catch (const std::exception& e) {
         log::error(std::string("handler failed on ") + std::string(method_name(request.method)) + " " + request.path +
                    ": " + e.what());

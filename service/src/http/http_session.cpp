@@ -1,6 +1,8 @@
 // One HTTP connection: read a request, answer it, repeat while kept alive.
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <tuple>
+
 #include "core/log.hpp"
 #include "http/state.hpp"
 
@@ -40,7 +42,16 @@ net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stre
         // One deadline for the whole request, idle wait included: slow senders
         // and idle keep-alive connections both time out.
         stream.expires_after(settings.request_timeout);
-        auto [ec, n] = co_await bhttp::async_read(stream, buffer, parser, use_tuple);
+        auto [ec, n] = co_await bhttp::async_read_header(stream, buffer, parser, use_tuple);
+        if (!ec && !parser.is_done()) {
+            // Clients that ask first (curl with larger bodies) wait for this.
+            if (bhttp::token_list{parser.get()[bhttp::field::expect]}.exists("100-continue")) {
+                bhttp::response<bhttp::empty_body> go_on{bhttp::status::continue_, parser.get().version()};
+                auto [cec, cn] = co_await bhttp::async_write(stream, go_on, use_tuple);
+                if (cec) break;
+            }
+            std::tie(ec, n) = co_await bhttp::async_read(stream, buffer, parser, use_tuple);
+        }
         if (ec == bhttp::error::body_limit) {
             control->busy = true;
             auto res = error_answer(state, parser.get(), 413, "error.body_too_large");

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/errors.hpp"
+
 namespace veltra::storage {
 
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
@@ -25,6 +27,12 @@ public:
 class ConstraintError : public StorageError {
 public:
     using StorageError::StorageError;
+};
+
+// The database stayed locked past the busy time-out.
+class BusyError : public core::TemporarilyUnavailable {
+public:
+    using core::TemporarilyUnavailable::TemporarilyUnavailable;
 };
 
 class Row {

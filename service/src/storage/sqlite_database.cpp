@@ -169,6 +169,7 @@ private:
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_reset(stmt);
         if ((rc & 0xff) == SQLITE_CONSTRAINT) throw ConstraintError(msg);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) throw BusyError(msg);
         throw StorageError(msg);
     }
 

@@ -46,6 +46,8 @@ protected:
             in.finish();
             return Response::data(json::object{{"name", name}});
         });
+        router.add(Method::get, "/api/busy", Access::open(),
+                   [](Request&) -> Response { throw TemporarilyUnavailable("database is locked"); });
         router.add(Method::get, "/api/boom", Access::open(),
                    [](Request&) -> Response { throw std::runtime_error("secret internals /var/db"); });
     }
@@ -144,6 +146,13 @@ TEST_F(RouterTest, HandlerExceptionBecomes500WithoutInternals)
     EXPECT_EQ(r.body.at("message").as_string(), "A technical error occurred. Please try again later.");
     // The router keeps serving afterwards.
     EXPECT_EQ(call(Method::get, "/api/open").status, 200);
+}
+
+TEST_F(RouterTest, BusyStorageBecomes503)
+{
+    auto r = call(Method::get, "/api/busy", {}, "", "en");
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.body.at("message").as_string(), "The service is temporarily unavailable.");
 }
 
 TEST_F(RouterTest, DeclarationMistakesAreCaughtAtStart)
