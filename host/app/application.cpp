@@ -177,12 +177,18 @@ WebKitWebView* create_view(Host& h, GtkWindow* window, WebKitNetworkSession* ses
 GtkWindow* create_window(Host& h, WebKitNetworkSession* session, bool automation, WebKitWebView** view_out) {
   auto* window = GTK_WINDOW(gtk_application_window_new(h.gtk));
   gtk_window_set_title(window, std::string(config::kProductName).c_str());
-  gtk_window_set_default_size(window, config::kInitialWidth, config::kInitialHeight);
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
   WebKitWebView* view = create_view(h, window, session, automation);
-  // The minimum applies to the page area, so the window cannot shrink below it.
+  // Sizes are those of the page area: the menu bar comes on top of them.
+  GtkWidget* bar = gtk_popover_menu_bar_new_from_model(gtk_application_get_menubar(h.gtk));
+  int bar_height = 0;
+  gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &bar_height, nullptr, nullptr);
   gtk_widget_set_size_request(GTK_WIDGET(view), config::kMinWidth, config::kMinHeight);
-  gtk_window_set_child(window, GTK_WIDGET(view));
+  gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(box), bar);
+  gtk_box_append(GTK_BOX(box), GTK_WIDGET(view));
+  gtk_window_set_child(window, box);
+  gtk_window_set_default_size(window, config::kInitialWidth, config::kInitialHeight + bar_height);
   add_window_actions(window, view);
   *view_out = view;
   return window;

@@ -88,6 +88,7 @@ check("well-known file served as JSON with the window's origin allowed",
       seen.get("wellKnown") == {"status": 200, "type": "application/json", "allowOrigin": "veltra://localhost"},
       seen.get("wellKnown"))
 check("start page has #root", seen.get("rootElement") is True, seen)
+check("page area opens at 1024 x 768", seen.get("viewport") == [1024, 768], seen.get("viewport"))
 check("local storage starts empty for a new user", seen.get("storedBefore") is None, seen.get("storedBefore"))
 
 again = run_page_script(script_file("storage_check.js")) or {}
@@ -202,6 +203,12 @@ try:
     check("driven session: bridge present and exit refused",
           found.get("bridge") is True and "not allowed" in found.get("exit", ""), found)
     check("driven session starts with empty storage", found.get("stored") is None, found)
+    # Asking for a window smaller than the minimum leaves the page area at 375 x 667.
+    wd("POST", f"{base}/session/{session}/window/rect", {"width": 200, "height": 200})
+    time.sleep(0.5)
+    viewport = wd("POST", f"{base}/session/{session}/execute/sync",
+                  {"script": "return [innerWidth, innerHeight]", "args": []})["value"]
+    check("window cannot be resized below 375 x 667", viewport == [375, 667], viewport)
     png = base64.b64decode(wd("GET", f"{base}/session/{session}/screenshot")["value"])
     page_shot = os.path.join(WORK, "page.png")
     with open(page_shot, "wb") as f:

@@ -32,6 +32,7 @@ seen.wellKnown = {
   allowOrigin: wellKnown.headers.get('access-control-allow-origin'),
 };
 seen.rootElement = document.getElementById('root') !== null;
+seen.viewport = [window.innerWidth, window.innerHeight];
 seen.storedBefore = localStorage.getItem('veltra-e2e-marker');
 localStorage.setItem('veltra-e2e-marker', '__MARKER__');
 return seen;
