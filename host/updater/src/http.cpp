@@ -80,8 +80,7 @@ Result<Response> get(const Request& request, const Stream* stream) {
     std::string line = name + ": " + value;
     curl_slist* next = curl_slist_append(headers.get(), line.c_str());
     if (!next) return fail("could not build the request headers");
-    headers.release();
-    headers.reset(next);
+    if (!headers) headers.reset(next);  // appending returns the list's unchanged head afterwards
   }
 
   Transfer t;

@@ -16,6 +16,8 @@ namespace veltra::updater {
 namespace fs = std::filesystem;
 namespace {
 
+constexpr std::uint64_t kMaxManifestBytes = 1024 * 1024;  // a manifest is a few hundred bytes
+
 std::string userAgent() { return std::string("VeltraAcademy-updater/") + build::kProductVersion; }
 
 void log(const UpdaterConfig& config, LogLevel level, std::string_view message) {
@@ -63,7 +65,7 @@ Result<std::optional<UpdateInfo>> check(const UpdaterConfig& config, std::string
     request.timeout = config.timeout;
     request.proxy = config.proxy;
     request.userAgent = userAgent();
-    request.maxBytes = 1024 * 1024;  // a manifest is a few hundred bytes
+    request.maxBytes = kMaxManifestBytes;
     auto response = http::get(request);
     if (!response) {
       log(config, LogLevel::Error, "failed to check for updates: " + response.error().message);
