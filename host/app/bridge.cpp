@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "app_config.hpp"
 #include "bridge_message.hpp"
@@ -30,48 +31,83 @@ void emit_to_page(WebKitWebView* view, std::uint32_t channel, const char* kind, 
       g_variant_builder_end(&b), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-class WebKitReply final : public Reply {
+bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+
+// Runs `fn` on the main loop: at once when already there, else queued in order.
+void on_main(std::function<void()> fn) {
+  if (on_main_thread()) return fn();
+  auto* heap = new std::function<void()>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// WebKit objects are touched on the main loop only; answers and events from
+// worker threads are queued there in the order they were given.
+class WebKitReply final : public Reply, public std::enable_shared_from_this<WebKitReply> {
  public:
   WebKitReply(WebKitScriptMessageReply* reply, JSCContext* js, WebKitWebView* view, std::vector<std::uint32_t> channels)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        js_(JSC_CONTEXT(g_object_ref(js))),
-        channels_(std::move(channels)) {
-    g_set_weak_pointer(&view_, view);
+      : state_(new State{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(js)), nullptr,
+                         std::move(channels), false}) {
+    g_set_weak_pointer(&state_->view, view);
   }
   ~WebKitReply() override {
-    if (!answered_) reject("the host dropped the command without an answer");
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(js_);
-    g_clear_weak_pointer(&view_);
+    // The last reference may go on a worker thread: finish on the main loop.
+    on_main([state = state_] {
+      if (!state->answered) answer(*state, nullptr, "the host dropped the command without an answer");
+      webkit_script_message_reply_unref(state->reply);
+      g_object_unref(state->js);
+      g_clear_weak_pointer(&state->view);
+      delete state;
+    });
   }
 
   void resolve(const nlohmann::json& value) override {
-    if (answered_) return;
-    answered_ = true;
-    close_channels();
-    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    JSCValue* v = jsc_value_new_string(js_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, v);
-    g_object_unref(v);
+    auto text = std::make_shared<std::string>(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    on_main([self = shared_from_this(), text] { answer(*self->state_, text->c_str(), nullptr); });
   }
 
   void reject(const std::string& message) override {
-    if (answered_) return;
-    answered_ = true;
-    close_channels();
-    webkit_script_message_reply_return_error_message(reply_, message.c_str());
+    on_main([self = shared_from_this(), message] { answer(*self->state_, nullptr, message.c_str()); });
+  }
+
+  void emit(std::uint32_t channel, const nlohmann::json& event) {
+    auto text = std::make_shared<std::string>(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    on_main([self = shared_from_this(), channel, text] {
+      // Events after the answer would reach a closed channel.
+      if (!self->state_->answered) emit_to_page(self->state_->view, channel, "event", *text);
+    });
   }
 
  private:
-  void close_channels() {
-    for (auto id : channels_) emit_to_page(view_, id, "close", "null");
+  struct State {
+    WebKitScriptMessageReply* reply;
+    JSCContext* js;
+    WebKitWebView* view;
+    std::vector<std::uint32_t> channels;
+    bool answered;
+  };
+
+  // Main loop only. Closes the call's channels first: the page settles the
+  // promise once they are closed, after every event sent before.
+  static void answer(State& s, const char* json_text, const char* error) {
+    if (s.answered) return;
+    s.answered = true;
+    for (auto id : s.channels) emit_to_page(s.view, id, "close", "null");
+    if (error) {
+      webkit_script_message_reply_return_error_message(s.reply, error);
+      return;
+    }
+    JSCValue* v = jsc_value_new_string(s.js, json_text);
+    webkit_script_message_reply_return_value(s.reply, v);
+    g_object_unref(v);
   }
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* js_;
-  WebKitWebView* view_ = nullptr;
-  std::vector<std::uint32_t> channels_;
-  bool answered_ = false;
+  State* state_;
 };
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -110,9 +146,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   ctx.app = vb->app;
   ctx.window = vb->window;
   ctx.view = vb->view;
-  WebKitWebView* view = vb->view;
-  ctx.emit = [view](std::uint32_t channel, const nlohmann::json& event) {
-    emit_to_page(view, channel, "event", event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  ctx.emit = [weak = std::weak_ptr<WebKitReply>(answer)](std::uint32_t channel, const nlohmann::json& event) {
+    if (auto reply = weak.lock()) reply->emit(channel, event);
   };
   try {
     (*handler)(ctx, call.args, answer);
@@ -134,6 +169,16 @@ bool is_host_origin(const char* uri) {
                   g_uri_get_port(parsed) == -1 && g_uri_get_userinfo(parsed) == nullptr;
   g_uri_unref(parsed);
   return ok;
+}
+
+void run_in_background(std::function<void()> task) {
+  std::thread([task = std::move(task)] {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "background command failed: %s\n", e.what());
+    }
+  }).detach();
 }
 
 const CommandTable& commands() {

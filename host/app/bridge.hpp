@@ -19,6 +19,8 @@ namespace veltra::host {
 
 // One pending page promise. Exactly one of resolve/reject takes effect; a
 // Reply dropped without an answer rejects, so the page never waits forever.
+// Thread-safe: a handler may answer from a worker thread (see run_in_background);
+// the answer is carried to the main loop.
 class Reply {
  public:
   virtual ~Reply() = default;
@@ -31,7 +33,9 @@ struct CommandContext {
   const AppContext* app = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
-  // Sends one event to the page-side function behind a channel id.
+  // Sends one event to the page-side function behind a channel id (the id
+  // from bridge::channel_id(args["onEvent"])). Thread-safe and ordered;
+  // events after the command's answer are dropped.
   std::function<void(std::uint32_t channel, const nlohmann::json& event)> emit;
 };
 
@@ -49,7 +53,12 @@ class CommandTable {
   std::map<std::string, Handler> handlers_;
 };
 
-// Every command the host implements, keyed by identifier.
+// Runs blocking work (network, disk) off the main loop; the task answers
+// through its Reply, which may be called from that thread.
+void run_in_background(std::function<void()> task);
+
+// Every command the host implements, keyed by identifier. To add a family:
+// write register_<family>_commands(CommandTable&) and call it from commands().
 const CommandTable& commands();
 
 void register_app_commands(CommandTable& table);
