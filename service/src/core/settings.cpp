@@ -12,6 +12,7 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"listen", "VELTRA_LISTEN", "127.0.0.1:8787", "address and port to serve on (HOST:PORT)"},
         {"data-dir", "VELTRA_DATA_DIR", "$XDG_DATA_HOME/veltra-academy", "directory of the database and the secret key"},
         {"threads", "VELTRA_THREADS", "2", "network threads"},
+        {"workers", "VELTRA_WORKERS", "4", "threads running request handlers (password hashing, database)"},
         {"cors-origins", "VELTRA_CORS_ORIGINS",
          "veltra://localhost,http://localhost:5173,http://127.0.0.1:5173,http://localhost:4173,http://127.0.0.1:4173",
          "comma-separated origins allowed to call with credentials (replaces the default list)"},
@@ -86,6 +87,7 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
         s.listen_port = static_cast<std::uint16_t>(to_int(flag, v.substr(colon + 1), 0, 65535));
     } else if (flag == "data-dir") s.data_dir = v;
     else if (flag == "threads") s.threads = static_cast<int>(to_int(flag, v, 1, 256));
+    else if (flag == "workers") s.workers = static_cast<int>(to_int(flag, v, 1, 256));
     else if (flag == "cors-origins") s.cors_origins = split_list(v);
     else if (flag == "max-body-bytes") s.max_body_bytes = static_cast<std::size_t>(to_int(flag, v, 1024, 1LL << 30));
     else if (flag == "request-timeout") s.request_timeout = std::chrono::seconds(to_int(flag, v, 1, day));

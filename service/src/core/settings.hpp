@@ -32,6 +32,7 @@ struct Settings {
     std::uint16_t listen_port = 8787;
     std::filesystem::path data_dir;
     int threads = 2;
+    int workers = 4;
     std::vector<std::string> cors_origins;
     std::size_t max_body_bytes = 1024 * 1024;
     std::chrono::seconds request_timeout{30};

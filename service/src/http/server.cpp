@@ -129,6 +129,7 @@ void Server::run(bool handle_signals)
     for (int i = 1; i < st.app.settings().threads; ++i) extra.emplace_back([&st] { st.ioc.run(); });
     st.ioc.run();
     for (auto& t : extra) t.join();
+    st.workers.join();
 }
 
 void Server::stop()

@@ -33,10 +33,16 @@ struct ConnectionControl {
 };
 
 struct ServerState {
-    explicit ServerState(App& a) : app(a), ioc(a.settings().threads), acceptor(ioc) {}
+    explicit ServerState(App& a)
+        : app(a), ioc(a.settings().threads), workers(static_cast<std::size_t>(a.settings().workers)), acceptor(ioc)
+    {
+    }
 
     App& app;
     net::io_context ioc;
+    // Handlers block (password hashing, SQLite); they run here so that the
+    // network threads keep reading and writing meanwhile.
+    net::thread_pool workers;
     tcp::acceptor acceptor;
     std::atomic<bool> stopping{false};
 

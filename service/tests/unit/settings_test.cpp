@@ -50,3 +50,18 @@ TEST(Settings, RejectsMalformedValues)
     };
     for (const auto& flags : cases) EXPECT_THROW(Settings::load(flags, {}), SettingsError) << flags[0];
 }
+
+#include <fstream>
+#include <sstream>
+
+TEST(Settings, ReadmeListsEverySetting)
+{
+    std::ifstream in(VELTRA_SERVICE_README);
+    ASSERT_TRUE(in) << VELTRA_SERVICE_README;
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const auto& s : veltra::core::setting_catalogue()) {
+        EXPECT_NE(text.str().find("`" + s.env + "`"), std::string::npos) << s.env;
+        EXPECT_NE(text.str().find("`--" + s.flag + "`"), std::string::npos) << s.flag;
+    }
+}
