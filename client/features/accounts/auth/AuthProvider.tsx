@@ -1,0 +1,67 @@
+import { createContext, useContext, useEffect, useMemo, useRef, type ReactNode } from 'react';
+import { useAuthStore } from '@/core/stores/authStore';
+import { useProfileStore } from '@/core/stores/profileStore';
+import type { CurrentUser } from '@/core/stores/profileTypes';
+import {
+  login,
+  logout,
+  refreshToken,
+  refreshUserProfile,
+  type LoginOutcome,
+} from '@/features/accounts/auth/authOperations';
+import { initializeAuth, refreshUserOnReturn } from '@/features/accounts/auth/authStartup';
+
+interface AuthContextValue {
+  /** Resolves with the challenge when a second factor is due; otherwise the page reloads. */
+  login: (email: string, password: string) => Promise<LoginOutcome>;
+  logout: () => Promise<void>;
+  refreshUserProfile: () => Promise<void>;
+  refreshToken: () => Promise<void>;
+  user: CurrentUser | null;
+  isLoading: boolean;
+  isInitializing: boolean;
+  isAuthenticated: boolean;
+}
+
+const AuthContext = createContext<AuthContextValue | null>(null);
+
+export function AuthProvider({ children }: { children: ReactNode }) {
+  const user = useProfileStore((state) => state.user);
+  const isLoading = useAuthStore((state) => state.isLoading);
+  const isInitializing = useAuthStore((state) => state.isInitializing);
+  const isHydrated = useAuthStore((state) => state.isHydrated);
+  const started = useRef(false);
+
+  useEffect(() => {
+    if (!isHydrated || started.current) return;
+    started.current = true;
+    void initializeAuth();
+  }, [isHydrated]);
+
+  useEffect(() => {
+    document.addEventListener('visibilitychange', refreshUserOnReturn);
+    return () => document.removeEventListener('visibilitychange', refreshUserOnReturn);
+  }, []);
+
+  const value = useMemo<AuthContextValue>(
+    () => ({
+      login,
+      logout,
+      refreshUserProfile,
+      refreshToken,
+      user,
+      isLoading,
+      isInitializing,
+      isAuthenticated: user !== null,
+    }),
+    [user, isLoading, isInitializing],
+  );
+
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+}
+
+export function useAuth(): AuthContextValue {
+  const context = useContext(AuthContext);
+  if (!context) throw new Error('useAuth must be used within AuthProvider');
+  return context;
+}

@@ -1,0 +1,299 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { render } from '@testing-library/react';
+import { appSession } from '@/core/api/session';
+import { changeCatalogueLanguage } from '@/core/i18n/i18n';
+import { useAuthStore } from '@/core/stores/authStore';
+import { useOnboardingStore } from '@/core/stores/onboardingStore';
+import { useProfileStore } from '@/core/stores/profileStore';
+import type { CurrentUser } from '@/core/stores/profileTypes';
+import { createCredentialBridge, installHostBridge, resetClientState, type PageObserver } from '@/tests/clientState';
+import { startTestServer, type Reply, type TestServer } from '@/tests/testServer';
+import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import {
+  LOGIN_CONNECTION_FAILURE_TEXT,
+  login,
+  logout,
+  mfaFailureText,
+  refreshToken,
+  verifyMfaLogin,
+} from '@/features/accounts/auth/authOperations';
+import { initializeAuth, refreshUserOnReturn } from '@/features/accounts/auth/authStartup';
+
+const USER: CurrentUser = {
+  id: 7,
+  email: 'owner@example.test',
+  user_roles: [{ academy_id: 3, role: 'owner', status: 'validated' }],
+};
+const TOKENS = { access_token: 'access-1', refresh_token: 'refresh-1', expires_at: '2030-01-01T00:00:00Z' };
+
+let server: TestServer;
+let page: PageObserver;
+
+beforeAll(async () => {
+  server = await startTestServer();
+  await changeCatalogueLanguage('en');
+});
+
+afterAll(async () => {
+  await server.close();
+  await changeCatalogueLanguage('fr');
+});
+
+beforeEach(() => {
+  server.reset();
+  page = resetClientState();
+  useOnboardingStore.setState({ hasEverLoggedIn: false });
+  useAuthStore.setState({ isInitializing: true });
+  // A stand-in for the host in browser mode is not possible: the bridge would
+  // make it a desktop page. Point the client at the test server through the build setting.
+  vi.stubEnv('VITE_API_BASE_URL', server.url);
+});
+
+afterEach(() => {
+  vi.unstubAllEnvs();
+  vi.restoreAllMocks();
+});
+
+const requestsTo = (path: string) => server.requests.filter((request) => request.path === path);
+
+describe('login', () => {
+  it.each([
+    { label: 'wrong password', reply: { status: 401, body: { message: 'Incorrect email or password.' } }, text: 'Incorrect email or password' },
+    {
+      label: 'locked account',
+      reply: { status: 429, body: { message: 'Too many attempts. Account locked for 15m.' } },
+      text: 'Too many attempts. Account locked for 15 minutes.',
+    },
+    { label: 'locked for hours', reply: { status: 429, body: { message: 'locked for 2h' } }, text: 'Too many attempts. Account locked for 2h.' },
+    { label: 'service fault', reply: { status: 500, body: { message: 'boom' } }, text: LOGIN_CONNECTION_FAILURE_TEXT },
+    { label: 'no answer', reply: { drop: true }, text: LOGIN_CONNECTION_FAILURE_TEXT },
+    { label: 'challenge without token', reply: { body: { data: { mfa_required: true, ...TOKENS, refresh_token: '' } } }, text: 'Invalid server response' },
+    { label: 'tokens without refresh token', reply: { body: { data: { access_token: 'a' } } }, text: 'Invalid server response' },
+  ])('fails with the right text: $label', async ({ reply, text }) => {
+    server.route('POST', '/api/auth/login', () => reply);
+    await expect(login('owner@example.test', 'pw')).rejects.toThrow(text);
+    expect(useAuthStore.getState().isLoading).toBe(false);
+    expect(useAuthStore.getState().token).toBeNull();
+    expect(page.locations).toEqual([]);
+  });
+
+  it('sends the credentials and reports a second-factor challenge without signing in', async () => {
+    server.route('POST', '/api/auth/login', () => ({ body: { data: { mfa_required: true, challenge_token: 'ch-1' } } }));
+    await expect(login('owner@example.test', 'secret')).resolves.toEqual({
+      kind: 'mfaRequired',
+      challengeToken: 'ch-1',
+      email: 'owner@example.test',
+    });
+    expect(JSON.parse(requestsTo('/api/auth/login')[0]!.body)).toEqual({ login: 'owner@example.test', password: 'secret' });
+    expect(useAuthStore.getState().token).toBeNull();
+    expect(page.locations).toEqual([]);
+  });
+
+  it('in a browser stores the session without its refresh token, loads the user and reloads home', async () => {
+    let loadingDuringCall = false;
+    server.route('POST', '/api/auth/login', () => {
+      loadingDuringCall = useAuthStore.getState().isLoading;
+      return { body: { data: { ...TOKENS, user: { id: 1 } } } };
+    });
+    server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
+    await login('owner@example.test', 'pw');
+
+    expect(loadingDuringCall).toBe(true);
+    expect(useAuthStore.getState()).toMatchObject({ token: 'access-1', refreshToken: null, isLoading: false });
+    expect(appSession).toMatchObject({ accessToken: 'access-1', refreshToken: 'refresh-1', loggedOut: false });
+    expect(requestsTo('/api/users/me')[0]!.headers.authorization).toBe('Bearer access-1');
+    expect(useProfileStore.getState().user?.id).toBe(7);
+    expect(useOnboardingStore.getState().hasEverLoggedIn).toBe(true);
+    expect(page.locations).toEqual(['/']);
+  });
+
+  it('on the desktop keeps the refresh token in the credential store and falls back to the answer user', async () => {
+    const credentials = createCredentialBridge({ apiBaseUrl: server.url });
+    installHostBridge(credentials.bridge);
+    window.localStorage.clear();
+    server.route('POST', '/api/auth/login', () => ({ body: { data: { ...TOKENS, user: { id: 42 } } } }));
+    server.route('GET', '/api/users/me', () => ({ status: 503, body: {} }));
+    await login('owner@example.test', 'pw');
+
+    expect(useAuthStore.getState().refreshToken).toBe('refresh-1');
+    expect(useProfileStore.getState().user?.id).toBe(42);
+    await vi.waitFor(() => expect(credentials.entries.get('veltra-auth-storage')).toContain('refresh-1'));
+    expect(window.localStorage.getItem('veltra-auth-storage')).toBeNull();
+  });
+});
+
+describe('second factor at sign-in', () => {
+  it('signs in with the code of the challenge', async () => {
+    server.route('POST', '/api/auth/login/verify-mfa', () => ({ body: { data: TOKENS } }));
+    server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
+    await verifyMfaLogin('ch-1', '123456');
+    expect(JSON.parse(requestsTo('/api/auth/login/verify-mfa')[0]!.body)).toEqual({ challenge_token: 'ch-1', mfa_code: '123456' });
+    expect(useAuthStore.getState().token).toBe('access-1');
+    expect(useProfileStore.getState().user?.id).toBe(7);
+    expect(page.locations).toEqual(['/']);
+  });
+
+  it('still goes home when the user cannot be read afterwards', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    server.route('POST', '/api/auth/login/verify-mfa', () => ({ body: { data: TOKENS } }));
+    server.route('GET', '/api/users/me', () => ({ status: 500, body: {} }));
+    await verifyMfaLogin('ch-1', '123456');
+    expect(warn.mock.calls[0]?.[0]).toBe('Failed to fetch user profile after MFA:');
+    expect(page.locations).toEqual(['/']);
+  });
+
+  it.each([
+    { label: 'lock', error: { status: 429, message: 'Too many attempts. Account locked for 14m30s.' }, text: 'Too many attempts. Account locked for 14 minutes.' },
+    { label: 'service text', error: { status: 401, message: 'Code incorrect.' }, text: 'Code incorrect.' },
+    { label: 'no text', error: { status: 401, message: '' }, text: 'fallback' },
+    { label: 'not an error record', error: 'weird', text: 'fallback' },
+  ])('failure text: $label', ({ error, text }) => {
+    expect(mfaFailureText(error, 'fallback')).toBe(text);
+  });
+});
+
+describe('sign-out', () => {
+  beforeEach(() => {
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    useProfileStore.getState().setUser(USER);
+    window.localStorage.setItem('@veltra_academy:pending_deeplink', '/join-academy?code=X');
+  });
+
+  it.each([
+    { label: 'service accepts', reply: { body: { data: { logged_out: true } } } },
+    { label: 'service fails', reply: { status: 500, body: {} } },
+    { label: 'service unreachable', reply: { drop: true } },
+  ])('clears everything local and reloads on /login: $label', async ({ reply }) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    let loggingOutDuringCall = false;
+    server.route('POST', '/api/auth/logout', () => {
+      loggingOutDuringCall = useAuthStore.getState().isLoggingOut;
+      return reply;
+    });
+    await logout();
+    expect(loggingOutDuringCall).toBe(true);
+    expect(requestsTo('/api/auth/logout')[0]!.headers.authorization).toBe('Bearer access-1');
+    expect(useAuthStore.getState()).toMatchObject({ token: null, refreshToken: null, isLoggingOut: false });
+    expect(useProfileStore.getState().user).toBeNull();
+    expect(appSession.loggedOut).toBe(true);
+    expect(window.localStorage.getItem('@veltra_academy:pending_deeplink')).toBeNull();
+    expect(page.locations).toEqual(['/login']);
+  });
+
+  it('forgets a held push token at the service first', async () => {
+    useAuthStore.setState({ pushToken: 'push-9' });
+    server.route('DELETE', '/api/users/me/push-tokens', () => ({ status: 500, body: {} }));
+    server.route('POST', '/api/auth/logout', () => ({ body: {} }));
+    await logout();
+    expect(server.requests.map((request) => `${request.method} ${request.path}`)).toEqual([
+      'DELETE /api/users/me/push-tokens',
+      'POST /api/auth/logout',
+    ]);
+    expect(JSON.parse(server.requests[0]!.body)).toEqual({ token: 'push-9' });
+  });
+});
+
+describe('start-up', () => {
+  it('finishes an interrupted sign-out without calling the service', async () => {
+    useAuthStore.setState({ token: 'access-1', isLoggingOut: true });
+    useProfileStore.getState().setUser(USER);
+    await initializeAuth();
+    expect(server.requests).toEqual([]);
+    expect(useProfileStore.getState().user).toBeNull();
+    expect(useAuthStore.getState()).toMatchObject({ token: null, isLoggingOut: false, isInitializing: false });
+  });
+
+  it('without a token asks nothing', async () => {
+    await initializeAuth();
+    expect(server.requests).toEqual([]);
+    expect(useAuthStore.getState().isInitializing).toBe(false);
+  });
+
+  it('with a token and no saved user loads the user', async () => {
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
+    await initializeAuth();
+    expect(useProfileStore.getState().user?.id).toBe(7);
+    expect(useOnboardingStore.getState().hasEverLoggedIn).toBe(true);
+    expect(useAuthStore.getState().isInitializing).toBe(false);
+  });
+
+  it('a user request slower than the time limit leaves the user out but keeps the token', async () => {
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    server.route('GET', '/api/users/me', () => ({ delayMs: 400, body: { data: USER } }));
+    await initializeAuth(100);
+    expect(useProfileStore.getState().user).toBeNull();
+    expect(useAuthStore.getState()).toMatchObject({ token: 'access-1', isInitializing: false });
+  });
+
+  it('a user request refused even after a token refresh clears the session', async () => {
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    server.route('GET', '/api/users/me', () => ({ status: 401, body: { message: 'Unauthenticated' } }));
+    server.route('POST', '/api/auth/refresh', () => ({ body: { access_token: 'access-2', refresh_token: 'refresh-2' } }));
+    await initializeAuth();
+    expect(requestsTo('/api/users/me')).toHaveLength(2);
+    expect(useAuthStore.getState()).toMatchObject({ token: null, isInitializing: false });
+    expect(appSession.loggedOut).toBe(true);
+  });
+
+  it('a transient refresh failure keeps the token for the next start', async () => {
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    server.route('GET', '/api/users/me', () => ({ status: 401, body: {} }));
+    server.route('POST', '/api/auth/refresh', () => ({ status: 502, body: {} }));
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await initializeAuth();
+    expect(useProfileStore.getState().user).toBeNull();
+    expect(useAuthStore.getState()).toMatchObject({ token: 'access-1', isInitializing: false });
+  });
+
+  it('with a saved user stops initialising at once and refreshes the user in the background', async () => {
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    useProfileStore.getState().setUser({ ...USER, firstName: 'Old' });
+    let answer: (value: Reply) => void = () => {};
+    server.route('GET', '/api/users/me', () => new Promise<Reply>((resolve) => (answer = resolve)));
+    await initializeAuth();
+    expect(useAuthStore.getState().isInitializing).toBe(false);
+    expect(useProfileStore.getState().user?.firstName).toBe('Old');
+    await vi.waitFor(() => expect(requestsTo('/api/users/me')).toHaveLength(1));
+    answer({ body: { data: { ...USER, firstName: 'New' } } });
+    await vi.waitFor(() => expect(useProfileStore.getState().user?.firstName).toBe('New'));
+  });
+
+  it('re-reads the user when the page is shown again, only when signed in', async () => {
+    server.route('GET', '/api/users/me', () => ({ body: { data: { ...USER, firstName: 'Fresh' } } }));
+    refreshUserOnReturn();
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    useProfileStore.getState().setUser(USER);
+    refreshUserOnReturn();
+    await vi.waitFor(() => expect(useProfileStore.getState().user?.firstName).toBe('Fresh'));
+    expect(requestsTo('/api/users/me')).toHaveLength(1);
+  });
+});
+
+describe('manual refresh', () => {
+  it('sends the held refresh token as bearer and stores the new tokens and user', async () => {
+    const credentials = createCredentialBridge({ apiBaseUrl: server.url });
+    installHostBridge(credentials.bridge);
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    server.route('POST', '/api/auth/refresh', () => ({
+      body: { access_token: 'access-2', refresh_token: 'refresh-2', expires_at: '2031-01-01T00:00:00Z' },
+    }));
+    server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
+    await refreshToken();
+    expect(requestsTo('/api/auth/refresh')[0]!.headers.authorization).toBe('Bearer refresh-1');
+    expect(useAuthStore.getState()).toMatchObject({ token: 'access-2', refreshToken: 'refresh-2' });
+    expect(requestsTo('/api/users/me')[0]!.headers.authorization).toBe('Bearer access-2');
+    expect(useProfileStore.getState().user?.id).toBe(7);
+  });
+});
+
+describe('useAuth', () => {
+  it('fails outside its provider', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    function Probe() {
+      useAuth();
+      return null;
+    }
+    expect(() => render(<Probe />)).toThrow('useAuth must be used within AuthProvider');
+  });
+});

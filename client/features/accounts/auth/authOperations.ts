@@ -1,0 +1,148 @@
+// The sign-in, second-factor, sign-out and refresh operations behind the auth
+// context. Plain functions over the stores so they can be tested without React.
+import { isApiError } from '@/core/api/apiError';
+import { translateRateLimitMessage } from '@/core/api/friendlyErrors';
+import { isWebBrowser } from '@/core/api/hostBridge';
+import { pageLocation } from '@/core/api/pageLocation';
+import { queryClient } from '@/core/api/queryClient';
+import { getInMemoryRefreshToken, setAuthToken, setAuthTokens } from '@/core/api/session';
+import { translate } from '@/core/i18n/i18n';
+import { useAuthStore } from '@/core/stores/authStore';
+import { useOnboardingStore } from '@/core/stores/onboardingStore';
+import { PLAIN_STORAGE_KEYS, plainStorage } from '@/core/stores/platformStorage';
+import { useProfileStore } from '@/core/stores/profileStore';
+import type { CurrentUser } from '@/core/stores/profileTypes';
+import { accessTokenOf, authApi, isMfaChallenge, type TokenAnswer } from '@/features/accounts/api/authApi';
+
+/** Shown untranslated when the service cannot be reached at sign-in. */
+export const LOGIN_CONNECTION_FAILURE_TEXT = 'Impossible de se connecter. Vérifiez votre connexion internet.';
+
+export type LoginOutcome = { kind: 'signedIn' } | { kind: 'mfaRequired'; challengeToken: string; email: string };
+
+/** Sign-in and sign-out reload the page so every store starts afresh. */
+export function goHome(): void {
+  pageLocation.replace('/');
+}
+
+function loginFailureText(error: unknown): string {
+  if (isApiError(error)) {
+    if (error.status === 429) return translateRateLimitMessage(error.message);
+    if (error.status === 401) return translate('errors:auth.invalidCredentials');
+  }
+  return LOGIN_CONNECTION_FAILURE_TEXT;
+}
+
+/** Stores the tokens in the session and the auth store; a browser keeps its refresh token as a cookie only. */
+function storeTokens(access: string, refresh: string | null, expiresAt: string | null): void {
+  setAuthTokens(access, refresh, expiresAt);
+  useAuthStore.getState().setTokens(access, isWebBrowser() ? '' : refresh, expiresAt);
+}
+
+function rememberUser(user: CurrentUser): void {
+  useProfileStore.getState().setUser(user);
+  useOnboardingStore.getState().setHasEverLoggedIn(true);
+}
+
+/**
+ * Signs in with e-mail and password. A second-factor challenge is returned to
+ * the caller, which opens the code screen; a signed-in answer reloads the page.
+ */
+export async function login(email: string, password: string): Promise<LoginOutcome> {
+  const auth = useAuthStore.getState();
+  auth.setLoading(true);
+  try {
+    let answer: unknown;
+    try {
+      answer = await authApi.login(email, password);
+    } catch (error) {
+      throw new Error(loginFailureText(error));
+    }
+    if (isMfaChallenge(answer)) return { kind: 'mfaRequired', challengeToken: answer.challenge_token, email };
+
+    const tokens = (answer ?? {}) as TokenAnswer;
+    const access = accessTokenOf(tokens);
+    const refresh = typeof tokens.refresh_token === 'string' && tokens.refresh_token !== '' ? tokens.refresh_token : undefined;
+    if (!access || !refresh) throw new Error(translate('errors:auth.invalidResponse'));
+    storeTokens(access, refresh, tokens.expires_at ?? null);
+
+    let user: CurrentUser | undefined;
+    try {
+      user = await authApi.me();
+    } catch {
+      user = tokens.user;
+    }
+    if (user) rememberUser(user);
+    goHome();
+    return { kind: 'signedIn' };
+  } finally {
+    useAuthStore.getState().setLoading(false);
+  }
+}
+
+/** Error text of a failed second-factor call (login step, enrolment or disabling). */
+export function mfaFailureText(error: unknown, fallback: string): string {
+  if (isApiError(error) && error.status === 429) return translateRateLimitMessage(error.message);
+  const message = error instanceof Error || isApiError(error) ? error.message : '';
+  return message || fallback;
+}
+
+/** Second step of a sign-in: the code of the challenge. Failures reach the caller. */
+export async function verifyMfaLogin(challengeToken: string, code: string): Promise<void> {
+  const answer = await authApi.verifyMfaLogin(challengeToken, code);
+  const access = accessTokenOf(answer);
+  if (!access) throw new Error(translate('errors:auth.invalidResponse'));
+  const refresh = answer.refresh_token ?? null;
+  setAuthToken(access);
+  storeTokens(access, refresh, answer.expires_at ?? null);
+  try {
+    rememberUser(await authApi.me());
+  } catch (error) {
+    console.warn('Failed to fetch user profile after MFA:', error);
+  }
+  goHome();
+}
+
+/** Signs out. Never fails: service errors are ignored and the local state is cleared. */
+export async function logout(): Promise<void> {
+  const auth = useAuthStore.getState();
+  // Persisted: a sign-out cut short is finished at the next start.
+  auth.setIsLoggingOut(true);
+  const pushToken = auth.pushToken;
+  if (pushToken) {
+    try {
+      await authApi.removePushToken(pushToken);
+    } catch {
+      // Ignored: the device forgets the token anyway.
+    }
+  }
+  try {
+    await authApi.logout();
+  } catch {
+    console.warn('Logout API call failed, but continuing with local logout');
+  }
+  clearLocalSession();
+  useAuthStore.getState().setIsLoggingOut(false);
+  pageLocation.replace('/login');
+}
+
+/** The local half of a sign-out: session, pending link, cache and stores. */
+export function clearLocalSession(): void {
+  setAuthToken(null);
+  void plainStorage.removeItem(PLAIN_STORAGE_KEYS.pendingDeeplink);
+  queryClient.clear();
+  useAuthStore.getState().clearAuth();
+}
+
+/** Manual refresh for screens that need fresh claims; failures reach the caller. */
+export async function refreshToken(): Promise<void> {
+  const held = useAuthStore.getState().refreshToken ?? getInMemoryRefreshToken() ?? '';
+  const answer = await authApi.refresh(held);
+  const access = accessTokenOf(answer);
+  if (!access) throw new Error(translate('errors:auth.invalidResponse'));
+  storeTokens(access, answer.refresh_token ?? null, answer.expires_at ?? null);
+  useProfileStore.getState().setUser(await authApi.me());
+}
+
+export async function refreshUserProfile(): Promise<void> {
+  useProfileStore.getState().setUser(await authApi.me());
+}
