@@ -69,13 +69,6 @@ class Service:
             time.sleep(0.02)
         raise AssertionError("service did not start")
 
-    def restart_port_reset(self):
-        # The next start logs a new port; forget the old log line.
-        with open(self.log_path, "a") as f:
-            f.write("--- restart ---\n")
-        with open(self.log_path) as f:
-            self._log_offset = len(f.read())
-
     def stop(self, sig=signal.SIGTERM, timeout=10):
         if self.proc and self.proc.poll() is None:
             self.proc.send_signal(sig)
@@ -379,30 +372,36 @@ class LifecycleTest(unittest.TestCase):
 
     def test_sigterm_finishes_requests_in_flight_and_exits(self):
         svc = Service(self.dir).start()
-        results = []
+        results = []  # (status or error name, time finished)
+        first_done = threading.Event()
 
         def one_login():
             try:
-                results.append(svc.login()[0])
+                outcome = svc.login()[0]
             except (OSError, http.client.HTTPException) as e:
-                results.append(type(e).__name__)
+                outcome = type(e).__name__
+            results.append((outcome, time.monotonic()))
+            first_done.set()
 
-        threads = [threading.Thread(target=one_login) for _ in range(6)]
+        # Password hashing makes each sign-in slow; a burst keeps several
+        # being handled when the signal arrives.
+        threads = [threading.Thread(target=one_login) for _ in range(16)]
         for t in threads:
             t.start()
-        time.sleep(0.01)
+        self.assertTrue(first_done.wait(30))
+        signalled = time.monotonic()
         svc.proc.send_signal(signal.SIGTERM)
         for t in threads:
             t.join()
-        code = svc.proc.wait(timeout=10)
+        code = svc.proc.wait(timeout=15)
         svc.log.close()
         self.assertEqual(code, 0)
-        # Each request either got its whole answer or was never taken up; none is cut short.
-        for r in results:
-            self.assertIn(r, (200, "ConnectionRefusedError", "RemoteDisconnected", "ConnectionResetError"))
-        self.assertIn(200, results)
+        # Nothing is cut short: each request got its whole answer or was never taken up.
+        for outcome, _ in results:
+            self.assertIn(outcome, (200, "ConnectionRefusedError", "RemoteDisconnected", "ConnectionResetError"))
+        self.assertTrue(any(o == 200 and t > signalled for o, t in results),
+                        "no request in flight was finished after SIGTERM")
         self.assertIn("stopped", svc.logs())
-
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
