@@ -164,6 +164,74 @@ void install_default_menu(GtkApplication* gtk) {
 
 // --- windows and views ---------------------------------------------------------
 
+std::string scheme_of(const char* uri) {
+  char* scheme = uri ? g_uri_parse_scheme(uri) : nullptr;
+  std::string s = scheme ? scheme : "";
+  g_free(scheme);
+  return s;
+}
+
+// Links for the system's own apps: mail, phone and messages.
+bool is_app_link(const std::string& scheme) {
+  return scheme == "mailto" || scheme == "tel" || scheme == "sms" || scheme == "whatsapp";
+}
+
+void open_outside(const char* uri) {
+  const std::string scheme = scheme_of(uri);
+  if (scheme == "http" || scheme == "https" || is_app_link(scheme)) {
+    g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+// The window shows the host's own content only: a page elsewhere opens in the
+// system browser (so a remote page never runs in the window), new windows
+// too, and mail/phone/message links go to their apps. Frames inside the page
+// (video embeds, payment forms) load as usual.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !is_app_link(scheme_of(uri))) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      open_outside(uri);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      if (is_host_origin(uri)) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      open_outside(uri);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// window.open: the host never opens a second window of its own.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  open_outside(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer) {
+  if (!is_host_origin(uri)) {
+    // A page elsewhere that never answered (offline, say) still belongs to
+    // the system browser; no error page replaces the application.
+    if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+      open_outside(uri);
+    }
+    return TRUE;
+  }
+  std::fprintf(stderr, "failed to load %s: %s\n", uri, error ? error->message : "unknown error");
+  return FALSE;
+}
+
 WebKitWebView* create_view(Host& h, GtkWindow* window, WebKitNetworkSession* session, bool automation) {
   WebKitUserContentManager* ucm = create_bridge_content_manager(*h.app);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", h.web, "network-session", session,
@@ -171,6 +239,13 @@ WebKitWebView* create_view(Host& h, GtkWindow* window, WebKitNetworkSession* ses
                                             nullptr));
   attach_view(ucm, view, window, *h.app);
   g_object_unref(ucm);
+  // window.open after an await (a checkout address fetched first) has no user
+  // gesture any more; it reaches on_decide_policy and the system browser
+  // instead of being dropped silently.
+  webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), TRUE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   return view;
 }
 
@@ -230,11 +305,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   g_free(body);
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer) {
-  std::fprintf(stderr, "failed to load %s: %s\n", uri, error ? error->message : "unknown error");
-  return FALSE;
-}
-
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   auto* h = static_cast<Host*>(data);
   // Driven sessions start from empty storage and leave the user's data alone.
@@ -267,7 +337,6 @@ void on_activate(GApplication*, gpointer data) {
   }
   GtkWindow* window = create_window(*h, h->session, false, &h->main_view);
   g_signal_connect(h->main_view, "load-changed", G_CALLBACK(on_load_changed), h);
-  g_signal_connect(h->main_view, "load-failed", G_CALLBACK(on_load_failed), h);
   webkit_web_view_load_uri(h->main_view, std::string(config::kStartUrl).c_str());
   gtk_window_present(window);
 }

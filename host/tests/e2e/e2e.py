@@ -4,6 +4,7 @@ session bus. Starts the real binary: ordinary runs with --test-script (the
 page checks itself and the host prints what it returned), and one session
 driven by WebKitWebDriver through --automation."""
 import base64
+import http.server
 import json
 import os
 import secrets
@@ -11,6 +12,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import threading
 import time
 import urllib.request
 
@@ -99,6 +101,61 @@ check("web storage kept in the application's data directory", os.path.isdir(data
 no_override = run_page_script(script_file("page_checks.js", {"__MARKER__": marker}),
                               env={"VELTRA_API_BASE_URL": ""}) or {}
 check("no apiBaseUrl without the override", no_override.get("apiBaseUrl") is None, no_override.get("apiBaseUrl"))
+
+# --- other origins: frames, new windows, pages elsewhere -------------------------
+opened_log = os.path.join(WORK, "opened.txt")
+fake_browser = os.path.join(WORK, "fake-browser")
+with open(fake_browser, "w") as f:
+    f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened_log}"\n')
+os.chmod(fake_browser, 0o755)
+apps = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
+os.makedirs(apps, exist_ok=True)
+with open(os.path.join(apps, "veltra-e2e-browser.desktop"), "w") as f:
+    f.write("[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n"
+            f"Exec={fake_browser} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+    f.write("[Default Applications]\nx-scheme-handler/http=veltra-e2e-browser.desktop\n"
+            "x-scheme-handler/https=veltra-e2e-browser.desktop\n")
+
+
+class RemotePage(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = b"<!doctype html><title>elsewhere</title><p>a page elsewhere</p>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+remote = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RemotePage)
+threading.Thread(target=remote.serve_forever, daemon=True).start()
+remote_base = f"http://127.0.0.1:{remote.server_address[1]}"
+try:
+    nav = run_page_script(script_file("navigation_checks.js", {"__REMOTE__": remote_base})) or {}
+finally:
+    remote.shutdown()
+frame = nav.get("frame", {})
+check("sandboxed frame gets no bridge", frame.get("bridge") == "undefined", frame)
+check("sandboxed frame's forged message is refused", str(frame.get("forged", "")).startswith(("rejected", "no handler")),
+      frame)
+check("window.open elsewhere opens no window in the host", nav.get("openedWindow") is None, nav)
+check("navigation elsewhere leaves the page in place",
+      nav.get("origin") == "veltra://localhost" and nav.get("bridgeStillThere") == "object", nav)
+opened = []
+deadline = time.time() + 10
+while time.time() < deadline:
+    if os.path.exists(opened_log):
+        with open(opened_log) as f:
+            opened = f.read().split()
+        if len(opened) >= 2:
+            break
+    time.sleep(0.2)
+check("pages elsewhere handed to the system browser",
+      sorted(opened) == sorted([remote_base + "/new-window", remote_base + "/elsewhere"]), opened)
 
 # --- credential store with a running, unlocked Secret Service -----------------
 secret = "s-" + secrets.token_hex(12)
