@@ -8,8 +8,9 @@
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.veltra;
   if (!handler) return;
-  // Captured now, before any page script could replace it.
+  // Captured now, before any page script could replace them.
   const post = handler.postMessage.bind(handler);
+  const { stringify, parse } = JSON;
 
   // channel id -> { fn, closed: Promise, close: () => void }
   const channels = new Map();
@@ -37,7 +38,7 @@
         return;
       }
       try {
-        channel.fn(JSON.parse(payload));
+        channel.fn(parse(payload));
       } catch (error) {
         console.error('[Bridge] progress callback failed', error);
       }
@@ -68,7 +69,7 @@
           }
         }
       }
-      payload = JSON.stringify({ token, cmd, args: wire });
+      payload = stringify({ token, cmd, args: wire });
     } catch (error) {
       ids.forEach((id) => channels.delete(id));
       return Promise.reject(toError(error));
@@ -78,7 +79,7 @@
     // before the host ever saw the channels: those are dropped at once.
     const drained = () => Promise.all(ids.map((id) => (channels.get(id) ? channels.get(id).closed : undefined)));
     return post(payload).then(
-      (reply) => drained().then(() => (reply === undefined || reply === null ? null : JSON.parse(reply))),
+      (reply) => drained().then(() => (reply === undefined || reply === null ? null : parse(reply))),
       (reason) => {
         ids.forEach((id) => channels.delete(id));
         throw toError(reason);

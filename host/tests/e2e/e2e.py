@@ -102,6 +102,10 @@ no_override = run_page_script(script_file("page_checks.js", {"__MARKER__": marke
                               env={"VELTRA_API_BASE_URL": ""}) or {}
 check("no apiBaseUrl without the override", no_override.get("apiBaseUrl") is None, no_override.get("apiBaseUrl"))
 
+# The restarted host inherits the output pipe: its answer is the one printed.
+restart = run_page_script(script_file("restart_check.js")) or {}
+check("plugin:process|restart starts the host again", restart == {"runs": 2, "restarted": True}, restart)
+
 # --- other origins: frames, new windows, pages elsewhere -------------------------
 opened_log = os.path.join(WORK, "opened.txt")
 fake_browser = os.path.join(WORK, "fake-browser")
