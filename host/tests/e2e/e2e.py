@@ -106,6 +106,41 @@ check("no apiBaseUrl without the override", no_override.get("apiBaseUrl") is Non
 restart = run_page_script(script_file("restart_check.js")) or {}
 check("plugin:process|restart starts the host again", restart == {"runs": 2, "restarted": True}, restart)
 
+# --- native dialogs, answered from the keyboard ------------------------------------
+def answer_dialog(title, key, deadline):
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True)
+        ids = found.stdout.split()
+        if ids:
+            subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], capture_output=True)
+            subprocess.run(["xdotool", "key", "--window", ids[-1], key], capture_output=True)
+            return True
+        time.sleep(0.2)
+    return False
+
+
+if shutil.which("xdotool"):
+    asker = subprocess.Popen([HOST, f"--test-script={script_file('dialog_check.js')}"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+    try:
+        deadline = time.time() + 30
+        first = answer_dialog("Mise à jour disponible", "Return", deadline)
+        second = first and answer_dialog("Veltra second question", "Escape", deadline)
+        out, _ = asker.communicate(timeout=30)
+        answers = json.loads(out.strip().splitlines()[-1]) if out.strip() else {}
+    except Exception as error:
+        first = second = False
+        answers = {"error": repr(error)}
+    finally:
+        if asker.poll() is None:
+            asker.kill()
+            asker.wait()
+    check("plugin:dialog|ask shows a native dialog with the page's title", first, answers)
+    check("ask resolves true when confirmed and false when dismissed",
+          second and answers == {"update": True, "dismissed": False}, answers)
+else:
+    check("xdotool available for the dialog checks", False, "install xdotool")
+
 # --- other origins: frames, new windows, pages elsewhere -------------------------
 opened_log = os.path.join(WORK, "opened.txt")
 fake_browser = os.path.join(WORK, "fake-browser")
