@@ -125,7 +125,11 @@ void Router::check_access(const Route& route, Request& request) const
 {
     if (route.access.kind == Access::Kind::open) return;
     if (request.bearer && !request.bearer->empty()) request.user = auth_.authenticate(*request.bearer);
-    if (!request.user) throw ApiError(401, "error.unauthenticated");
+    if (!request.user) {
+        ApiError e(401, "error.unauthenticated");
+        e.headers.emplace_back("WWW-Authenticate", "Bearer");
+        throw e;
+    }
     switch (route.access.kind) {
     case Access::Kind::open:
     case Access::Kind::signed_in: return;

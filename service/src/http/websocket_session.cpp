@@ -19,7 +19,10 @@ constexpr std::string_view kTokenProtocolPrefix = "Bearer-";
 
 class LiveSession final : public core::LiveConnection, public std::enable_shared_from_this<LiveSession> {
 public:
-    explicit LiveSession(beast::tcp_stream stream) : ws(std::move(stream)) {}
+    LiveSession(beast::tcp_stream stream, net::thread_pool& workers)
+        : ws(std::move(stream)), handlers(net::make_strand(workers))
+    {
+    }
 
     void send(std::string text) override
     {
@@ -66,6 +69,9 @@ public:
     }
 
     websocket::stream<beast::tcp_stream> ws;
+    // Feature callbacks run here, one at a time and in arrival order, off the
+    // network threads.
+    net::strand<net::thread_pool::executor_type> handlers;
     std::deque<std::string> queue;
     bool writing = false;
     bool closed = false;
@@ -127,7 +133,7 @@ net::awaitable<void> run_websocket_session(ServerState& state, beast::tcp_stream
         co_return;
     }
 
-    auto session = std::make_shared<LiveSession>(std::move(stream));
+    auto session = std::make_shared<LiveSession>(std::move(stream), state.workers);
     control->stream = &session->ws.next_layer();
     session->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     session->ws.read_message_max(kMaxMessageBytes);
@@ -138,37 +144,45 @@ net::awaitable<void> run_websocket_session(ServerState& state, beast::tcp_stream
     beast::get_lowest_layer(session->ws).expires_never();
     auto [aec] = co_await session->ws.async_accept(req, use_tuple);
     if (aec) co_return;
+    if (state.app.settings().access_log) core::log::info("WS " + request->path + " 101 opened");
 
-    core::LiveCallbacks callbacks;
-    try {
-        callbacks = (*handler)(*request, session);
-    } catch (const std::exception& e) {
-        core::log::error(std::string("live channel failed to start on ") + request->path + ": " + e.what());
-        session->close();
-        co_return;
-    }
+    // Shared with the callbacks' strand, which may outlive this coroutine.
+    auto callbacks = std::make_shared<core::LiveCallbacks>();
+    auto shared_request = std::make_shared<core::Request>(std::move(*request));
+    net::post(session->handlers, [session, callbacks, shared_request, handler] {
+        try {
+            *callbacks = (*handler)(*shared_request, session);
+        } catch (const std::exception& e) {
+            core::log::error("live channel failed to start on " + shared_request->path + ": " + e.what());
+            session->close();
+        }
+    });
 
     for (;;) {
         beast::flat_buffer buffer;
         auto [ec, n] = co_await session->ws.async_read(buffer, use_tuple);
         if (ec) break;
-        if (!callbacks.on_message) continue;
-        try {
-            callbacks.on_message(beast::buffers_to_string(buffer.data()));
-        } catch (const std::exception& e) {
-            core::log::error(std::string("live channel message failed on ") + request->path + ": " + e.what());
-            session->close();
-        }
+        net::post(session->handlers, [session, callbacks, shared_request, text = beast::buffers_to_string(buffer.data())] {
+            if (!callbacks->on_message) return;
+            try {
+                callbacks->on_message(text);
+            } catch (const std::exception& e) {
+                core::log::error("live channel message failed on " + shared_request->path + ": " + e.what());
+                session->close();
+            }
+        });
     }
     session->closed = true;
     control->stream = nullptr;
-    if (callbacks.on_close) {
+    net::post(session->handlers, [callbacks, shared_request] {
+        if (!callbacks->on_close) return;
         try {
-            callbacks.on_close();
+            callbacks->on_close();
         } catch (const std::exception& e) {
-            core::log::error(std::string("live channel close failed: ") + e.what());
+            core::log::error("live channel close failed on " + shared_request->path + ": " + e.what());
         }
-    }
+    });
+    if (state.app.settings().access_log) core::log::info("WS " + shared_request->path + " closed");
 }
 
 }  // namespace veltra::http

@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/json.hpp>
 
+#include <atomic>
 #include <thread>
 
 #include "accounts/demo_seed.hpp"
@@ -38,6 +39,13 @@ protected:
                                    core::LiveCallbacks cb;
                                    const std::string prefix = r.param("room") + ":" + std::to_string(r.signed_in().id) + ":";
                                    cb.on_message = [conn, prefix](std::string_view text) { conn->send(prefix + std::string(text)); };
+                                   return cb;
+                               });
+        app->router().add_live("/api/faulty/ws", core::Access::signed_in(),
+                               [this](const core::Request&, std::shared_ptr<core::LiveConnection>) {
+                                   core::LiveCallbacks cb;
+                                   cb.on_message = [](std::string_view) { throw std::runtime_error("feature bug"); };
+                                   cb.on_close = [this] { faulty_closed = true; };
                                    return cb;
                                });
         server = std::make_unique<http::Server>(*app);
@@ -77,6 +85,7 @@ protected:
     std::thread runner;
     std::uint16_t port = 0;
     std::string token;
+    std::atomic<bool> faulty_closed{false};
     net::io_context ioc;
 };
 
@@ -152,4 +161,29 @@ TEST_F(LiveChannelTest, PlainHttpIsServedBesideLiveChannels)
     beast::http::read(socket, buffer, res);
     EXPECT_EQ(res.result_int(), 200u);
     EXPECT_TRUE(boost::json::parse(res.body()).at("data").at("maintenance").is_bool());
+}
+
+TEST_F(LiveChannelTest, AFailingHandlerClosesItsChannelOnly)
+{
+    websocket::stream<tcp::socket> ws(ioc);
+    websocket::response_type res;
+    ASSERT_EQ(handshake(ws, "/api/faulty/ws", [&](websocket::request_type& req) {
+        req.set(beast::http::field::sec_websocket_protocol, "Bearer-" + token);
+    }, res), 101);
+    ws.write(net::buffer(std::string("boom")));
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    ws.read(buffer, ec);
+    EXPECT_EQ(ec, websocket::error::closed);
+    for (int i = 0; i < 100 && !faulty_closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(faulty_closed);
+
+    websocket::stream<tcp::socket> other(ioc);
+    ASSERT_EQ(handshake(other, "/api/rooms/b/ws", [&](websocket::request_type& req) {
+        req.set(beast::http::field::sec_websocket_protocol, "Bearer-" + token);
+    }, res), 101);
+    other.write(net::buffer(std::string("still here")));
+    beast::flat_buffer reply;
+    other.read(reply);
+    EXPECT_EQ(beast::buffers_to_string(reply.data()), "b:3:still here");
 }
