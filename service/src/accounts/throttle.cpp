@@ -28,6 +28,9 @@ std::optional<std::chrono::seconds> Throttle::record_failure(storage::Connection
     }
     std::optional<std::int64_t> locked_until;
     if (failures >= policy_.max_failures) locked_until = now + policy_.lock.count();
+    // Forget keys whose window and lock are both over, so guessed addresses do not pile up.
+    c.execute("DELETE FROM throttles WHERE window_start <= ? AND (locked_until IS NULL OR locked_until <= ?)",
+              {now - policy_.window.count(), now});
     c.execute(
         "INSERT INTO throttles (key, failures, window_start, locked_until) VALUES (?, ?, ?, ?) "
         "ON CONFLICT (key) DO UPDATE SET failures = excluded.failures, window_start = excluded.window_start, "

@@ -197,11 +197,21 @@ TEST_F(AccountsTest, LogoutEndsAccessAndRefresh)
     EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401);
 }
 
-TEST_F(AccountsTest, SignInExpiresAfterTheRefreshLifetime)
+TEST_F(AccountsTest, SignInExpiresAfterTheRefreshLifetimeAndIsThenForgotten)
 {
     auto [access, refresh] = sign_in();
+    auto [ended_access, ended_refresh] = sign_in();
+    EXPECT_EQ(call(Method::post, "/api/auth/logout", "", ended_access).status, 200);
     clock.advance(std::chrono::hours(24 * 30));
     EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401);
+    sign_in();
+    std::int64_t sessions = 0, tokens = 0;
+    app->database().read([&](storage::Connection& c) {
+        sessions = c.query_one("SELECT COUNT(*) FROM sessions")->integer(0);
+        tokens = c.query_one("SELECT COUNT(*) FROM refresh_tokens")->integer(0);
+    });
+    EXPECT_EQ(sessions, 1);
+    EXPECT_EQ(tokens, 1);
 }
 
 TEST_F(AccountsTest, SecondFactorLoginWithCodesAndChallenge)
