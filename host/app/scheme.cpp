@@ -10,10 +10,25 @@
 namespace veltra::host {
 namespace {
 
-void on_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* app = static_cast<const AppContext*>(data);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  content::Response r = content::serve(*app->content, path ? path : "");
+// Decompressing a large bundle takes a while: it happens on a worker thread
+// (the table is read-only), and the answer is given back on the main loop,
+// where WebKit objects live.
+struct Job {
+  const AppContext* app;
+  std::string path;
+  content::Response response;
+};
+
+void serve_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<Job*>(data);
+  job->response = content::serve(*job->app->content, job->path);
+  g_task_return_boolean(task, TRUE);
+}
+
+void finish(GObject* source, GAsyncResult* result, gpointer) {
+  auto* request = WEBKIT_URI_SCHEME_REQUEST(source);
+  auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+  content::Response& r = job->response;
 
   auto* body = new std::string(std::move(r.body));
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
@@ -30,6 +45,15 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto* job = new Job{static_cast<const AppContext*>(data), path ? path : "", {}};
+  GTask* task = g_task_new(request, nullptr, finish, nullptr);
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
+  g_task_run_in_thread(task, serve_in_thread);
+  g_object_unref(task);
 }
 
 }  // namespace
