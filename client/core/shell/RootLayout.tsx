@@ -1,0 +1,104 @@
+import { useEffect, useRef, type ComponentType } from 'react';
+import { Route, Routes, useLocation, useNavigate, type Location } from 'react-router';
+import { isDesktopHost } from '@/core/api/hostBridge';
+import { AppLayout } from '@/core/shell/AppLayout';
+import { AuthLayout } from '@/core/shell/AuthLayout';
+import { ConfigOverlays, useConfigCheckTriggers } from '@/core/shell/ConfigCheck';
+import { ErrorBoundary } from '@/core/shell/ErrorBoundary';
+import { contentMaxWidthFor, MODAL_FALLBACK_MAX_WIDTH, useLayoutMode } from '@/core/shell/layoutMode';
+import { NotFoundScreen } from '@/core/shell/NotFoundScreen';
+import { OwnerSplitLayout } from '@/core/shell/OwnerSplitLayout';
+import { usePageTitle } from '@/core/shell/pageTitle';
+import { APP_PATHS, AUTH_PATHS, findModal, MODALS, OWNER_PATHS, TABS } from '@/core/shell/routeTable';
+import { SCREENS } from '@/core/shell/screens';
+import { TabsLayout } from '@/core/shell/TabsLayout';
+import { checkForAppUpdate } from '@/core/updates/checkForAppUpdate';
+import { AlertDialogHost } from '@/core/ui/AlertDialogHost';
+import { ModalRoute } from '@/core/ui/ModalRoute';
+import { ToastHost } from '@/core/ui/ToastHost';
+
+function screenFor(path: string) {
+  const Screen: ComponentType = SCREENS[path] ?? NotFoundScreen;
+  return <Screen />;
+}
+
+/** The stack under the modals: sign-in area, signed-in area and the not-found screen. */
+function mainRoutes() {
+  return (
+    <>
+      <Route element={<AuthLayout />}>
+        {AUTH_PATHS.map((path) => (
+          <Route key={path} path={path} element={screenFor(path)} />
+        ))}
+      </Route>
+      <Route element={<AppLayout />}>
+        <Route element={<TabsLayout />}>
+          {TABS.map((tab) => (
+            <Route key={tab.name} path={tab.path} element={screenFor(tab.path)} />
+          ))}
+        </Route>
+        <Route element={<OwnerSplitLayout />}>
+          {OWNER_PATHS.map((path) => (
+            <Route key={path} path={path} element={screenFor(path)} />
+          ))}
+        </Route>
+        {APP_PATHS.map((path) => (
+          <Route key={path} path={path} element={screenFor(path)} />
+        ))}
+      </Route>
+      <Route path="*" element={<NotFoundScreen />} />
+    </>
+  );
+}
+
+function ModalLayer({ pathname }: { pathname: string }) {
+  const mode = useLayoutMode();
+  const modal = findModal(pathname);
+  if (!modal) return null;
+  return (
+    <ModalRoute
+      presentation={modal.presentation}
+      fullScreen={mode === 'mobile'}
+      maxContentWidth={contentMaxWidthFor(mode) ?? MODAL_FALLBACK_MAX_WIDTH}
+    >
+      <Routes>
+        {MODALS.map((entry) => (
+          <Route key={entry.path} path={entry.path} element={screenFor(entry.path)} />
+        ))}
+      </Routes>
+    </ModalRoute>
+  );
+}
+
+function useUpdateCheckOnce(): void {
+  useEffect(() => {
+    if (isDesktopHost()) void checkForAppUpdate();
+  }, []);
+}
+
+/** The root of the route tree, with the page-wide hosts around it. */
+export function RootLayout() {
+  const location = useLocation();
+  const navigate = useNavigate();
+  const isModal = findModal(location.pathname) !== undefined;
+  // A modal is drawn over the last screen shown; opened directly, over nothing.
+  const lastScreen = useRef<Location | null>(null);
+  if (!isModal) lastScreen.current = location;
+  const background = isModal ? lastScreen.current : location;
+
+  usePageTitle();
+  useConfigCheckTriggers();
+  useUpdateCheckOnce();
+
+  return (
+    <>
+      <ErrorBoundary onHome={() => navigate('/', { replace: true })}>
+        {background && <Routes location={background}>{mainRoutes()}</Routes>}
+        {isModal && <ModalLayer pathname={location.pathname} />}
+      </ErrorBoundary>
+      <ConfigOverlays />
+      <AlertDialogHost />
+      <ToastHost />
+    </>
+  );
+}

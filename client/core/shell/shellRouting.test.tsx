@@ -1,0 +1,133 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { MemoryRouter, useLocation, useNavigate } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { i18n } from '@/core/i18n/i18n';
+import { RootLayout } from '@/core/shell/RootLayout';
+import { useSidebarStore } from '@/core/shell/sidebarState';
+import { useOnboardingStore } from '@/core/stores/onboardingStore';
+import { ThemeProvider } from '@/core/theme/ThemeProvider';
+
+const auth = vi.hoisted(() => ({
+  value: { isInitializing: false, isAuthenticated: false, user: null as unknown, logout: async () => {}, refreshToken: async () => {} },
+}));
+
+vi.mock('@/features/accounts/auth/AuthProvider', () => ({
+  useAuth: () => auth.value,
+  AuthProvider: ({ children }: { children: unknown }) => children,
+}));
+// The sign-in screens are another area's; the shell only places them.
+vi.mock('@/features/accounts/screens/LoginScreen', () => ({ LoginScreen: () => <p>login screen</p> }));
+vi.mock('@/features/accounts/screens/MfaVerifyScreen', () => ({ MfaVerifyScreen: () => <p>mfa verify screen</p> }));
+vi.mock('@/features/accounts/screens/MfaSetupScreen', () => ({ MfaSetupScreen: () => <p>mfa setup screen</p> }));
+vi.mock('@/features/accounts/screens/MfaDisableScreen', () => ({ MfaDisableScreen: () => <p>mfa disable screen</p> }));
+vi.mock('@/core/shell/configCheck', async (original) => {
+  const actual = await original<typeof import('@/core/shell/configCheck')>();
+  return { ...actual, configChecker: { run: vi.fn(async () => {}) } };
+});
+
+let currentPath = '';
+let navigateTo: (path: string) => void = () => {};
+function PathProbe() {
+  currentPath = useLocation().pathname;
+  navigateTo = useNavigate();
+  return null;
+}
+
+function renderAt(path: string, width = 1024) {
+  Object.defineProperty(window, 'innerWidth', { configurable: true, value: width });
+  return render(
+    <MemoryRouter initialEntries={[path]}>
+      <ThemeProvider>
+        <RootLayout />
+        <PathProbe />
+      </ThemeProvider>
+    </MemoryRouter>,
+  );
+}
+
+beforeEach(async () => {
+  await i18n.changeLanguage('en');
+  window.localStorage.clear();
+  useSidebarStore.setState({ collapsed: false, loaded: false });
+  useOnboardingStore.setState({ hasEverLoggedIn: true });
+  auth.value = { ...auth.value, isInitializing: false, isAuthenticated: false };
+});
+afterEach(cleanup);
+
+describe('guards in the route tree', () => {
+  it.each([
+    ['signed out, once signed in before', '/owner/dashboard', false, true, '/login'],
+    ['first-time user while sign-up is not built', '/owner/dashboard', false, false, '/login'],
+    ['signed in, on the login screen', '/login', true, true, '/'],
+    ['signed in, on a screen left open', '/verify-email', true, true, '/verify-email'],
+    ['signed out, on the login screen', '/login', false, true, '/login'],
+  ])('%s: %s ends on %s', (_name, start, signedIn, everLoggedIn, end) => {
+    auth.value = { ...auth.value, isAuthenticated: signedIn };
+    useOnboardingStore.setState({ hasEverLoggedIn: everLoggedIn });
+    renderAt(start);
+    expect(currentPath).toBe(end);
+  });
+
+  it('renders nothing of the sign-in area while the session is being restored', () => {
+    auth.value = { ...auth.value, isInitializing: true };
+    renderAt('/login');
+    expect(screen.queryByText('login screen')).toBeNull();
+  });
+
+  it('shows the signed-in area while initializing', () => {
+    auth.value = { ...auth.value, isInitializing: true };
+    renderAt('/design', 1300);
+    expect(screen.getByTestId('sidebar')).toBeTruthy();
+  });
+});
+
+describe('signed-in navigation', () => {
+  beforeEach(() => {
+    auth.value = { ...auth.value, isAuthenticated: true };
+  });
+
+  it('shows the not-found screen inside the navigation for a destination not built yet', () => {
+    renderAt('/feed', 1300);
+    expect(screen.getByTestId('not-found')).toBeTruthy();
+    expect(screen.getByTestId('sidebar')).toBeTruthy();
+    expect(document.title).toBe('Veltra Academy - Feed');
+  });
+
+  it('uses the tab bar on narrow windows and the sidebar on wide ones', () => {
+    renderAt('/design', 767);
+    expect(screen.getByTestId('tab-bar')).toBeTruthy();
+    expect(screen.queryByTestId('sidebar')).toBeNull();
+    cleanup();
+    renderAt('/design', 768);
+    expect(screen.queryByTestId('tab-bar')).toBeNull();
+    expect(screen.getByTestId('sidebar').style.width).toBe('72px');
+  });
+
+  it('saves the collapsed flag from the desktop sidebar', () => {
+    renderAt('/design', 1400);
+    expect(screen.getByTestId('sidebar').style.width).toBe('244px');
+    fireEvent.click(screen.getByTestId('sidebar-collapse'));
+    expect(screen.getByTestId('sidebar').style.width).toBe('72px');
+    expect(window.localStorage.getItem('sidebar_collapsed')).toBe('true');
+  });
+
+  it('reads the saved flag when the signed-in area mounts', () => {
+    window.localStorage.setItem('sidebar_collapsed', 'true');
+    renderAt('/design', 1400);
+    expect(screen.getByTestId('sidebar').style.width).toBe('72px');
+  });
+
+  it('presents a modal route over the screen it was opened from', async () => {
+    renderAt('/design', 1300);
+    await act(async () => navigateTo('/mfa-setup'));
+    expect(screen.getByRole('dialog').textContent).toContain('mfa setup screen');
+    expect(screen.getByText('Design & Developer Tools')).toBeTruthy();
+    expect(screen.getByTestId('sidebar')).toBeTruthy();
+  });
+
+  it('shows the not-found screen for an unknown path', () => {
+    renderAt('/no-such-page', 1300);
+    expect(screen.getByTestId('not-found')).toBeTruthy();
+    expect(screen.queryByTestId('sidebar')).toBeNull();
+  });
+});

@@ -1,0 +1,43 @@
+import { create } from 'zustand';
+
+export const SIDEBAR_COLLAPSED_KEY = 'sidebar_collapsed';
+
+function readSaved(): boolean {
+  try {
+    return window.localStorage.getItem(SIDEBAR_COLLAPSED_KEY) === 'true';
+  } catch {
+    return false;
+  }
+}
+
+function save(collapsed: boolean): void {
+  try {
+    window.localStorage.setItem(SIDEBAR_COLLAPSED_KEY, collapsed ? 'true' : 'false');
+  } catch {
+    // Storage refused: the flag holds for this page only.
+  }
+}
+
+export interface SidebarState {
+  /** The saved flag; the sidebar is also narrow whenever the window is not wide. */
+  collapsed: boolean;
+  loaded: boolean;
+  /** Reads the saved flag once, when the signed-in area mounts. */
+  load: () => void;
+  setCollapsed: (collapsed: boolean) => void;
+  toggle: () => void;
+}
+
+export const useSidebarStore = create<SidebarState>()((set, get) => ({
+  collapsed: false,
+  loaded: false,
+  load: () => {
+    if (get().loaded) return;
+    set({ collapsed: readSaved(), loaded: true });
+  },
+  setCollapsed: (collapsed) => {
+    set({ collapsed });
+    save(collapsed);
+  },
+  toggle: () => get().setCollapsed(!get().collapsed),
+}));
