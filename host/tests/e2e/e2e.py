@@ -44,8 +44,13 @@ def run_page_script(path, env=None, wrapper=()):
     """Starts the host, lets it run `path` in the loaded start page and
     returns the parsed result (or None, with the output printed)."""
     cmd = list(wrapper) + [HOST, f"--test-script={path}"]
-    proc = subprocess.run(cmd, capture_output=True, text=True, timeout=RUN_TIMEOUT,
-                          env={**os.environ, **(env or {})})
+    try:
+        proc = subprocess.run(cmd, capture_output=True, text=True, timeout=RUN_TIMEOUT,
+                              env={**os.environ, **(env or {})})
+    except subprocess.TimeoutExpired as timeout:
+        print(f"host did not finish {os.path.basename(path)} within {RUN_TIMEOUT} s\n"
+              f"stderr:\n{(timeout.stderr or b'')[-3000:]!r}")
+        return None
     lines = [l for l in proc.stdout.splitlines() if l.strip()]
     if proc.returncode != 0 or not lines:
         print(f"host exited with {proc.returncode}\nstdout:\n{proc.stdout}\nstderr:\n{proc.stderr[-3000:]}")
@@ -109,11 +114,11 @@ check("plugin:process|restart starts the host again", restart == {"runs": 2, "re
 # --- native dialogs, answered from the keyboard ------------------------------------
 def answer_dialog(title, key, deadline):
     while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True)
+        found = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True, timeout=10)
         ids = found.stdout.split()
         if ids:
-            subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], capture_output=True)
-            subprocess.run(["xdotool", "key", "--window", ids[-1], key], capture_output=True)
+            subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], capture_output=True, timeout=10)
+            subprocess.run(["xdotool", "key", "--window", ids[-1], key], capture_output=True, timeout=10)
             return True
         time.sleep(0.2)
     return False
@@ -246,16 +251,22 @@ check("nothing written in the clear", not leaked, leaked)
 shot = os.path.join(WORK, "window.png")
 viewer = subprocess.Popen([HOST, f"--test-script={script_file('hold.js')}"], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
+n = 0
 try:
-    time.sleep(4)
-    subprocess.run(["import", "-window", "root", shot], check=False, capture_output=True)
+    # The page holds on for a while; take pictures until the window shows.
+    deadline = time.time() + 20
+    while time.time() < deadline and viewer.poll() is None:
+        time.sleep(1)
+        subprocess.run(["import", "-window", "root", shot], check=False, capture_output=True, timeout=20)
+        n = colours(shot) if os.path.exists(shot) else 0
+        if n > 16:
+            break
 finally:
     viewer.terminate()
     try:
         viewer.wait(timeout=10)
     except subprocess.TimeoutExpired:
         viewer.kill()
-n = colours(shot) if os.path.exists(shot) else 0
 check("screenshot of the window is not blank", n > 16, f"{n} colours")
 if os.environ.get("VELTRA_SCREENSHOT_OUT") and n > 16:
     shutil.copyfile(shot, os.environ["VELTRA_SCREENSHOT_OUT"])
