@@ -34,11 +34,11 @@ SeedReport seed_demo(storage::Database& db, const std::string& password, const s
         if (auto row = c.query_one("SELECT id FROM academies WHERE name = ?", {std::string(kAcademyName)})) {
             academy_id = row->integer(0);
         } else {
-            academy_id = c.execute("INSERT INTO academies (name, description, join_code, is_draft, created_at, updated_at) "
-                                   "VALUES (?, ?, ?, 0, ?, ?)",
-                                   {std::string(kAcademyName), std::string("Académie de démonstration"),
-                                    std::string(kJoinCode), now_iso, now_iso})
-                             .last_insert_id;
+            academy_id = c.query_one("INSERT INTO academies (name, description, join_code, is_draft, created_at, "
+                                     "updated_at) VALUES (?, ?, ?, 0, ?, ?) RETURNING id",
+                                     {std::string(kAcademyName), std::string("Académie de démonstration"),
+                                      std::string(kJoinCode), now_iso, now_iso})
+                             ->integer(0);
             report.academy_created = true;
         }
         for (const auto& p : kPeople) {

@@ -25,8 +25,9 @@ TokenPair Sessions::start(storage::Connection& c, std::int64_t user_id) const
     const auto expires = now + policy_.refresh_ttl.count();
     // Sign-ins that are over keep nothing worth storing; their tokens go with them.
     c.execute("DELETE FROM sessions WHERE user_id = ? AND (expires_at <= ? OR revoked_at IS NOT NULL)", {user_id, now});
-    auto r = c.execute("INSERT INTO sessions (user_id, created_at, expires_at) VALUES (?, ?, ?)", {user_id, now, expires});
-    return issue(c, r.last_insert_id, expires);
+    auto row = c.query_one("INSERT INTO sessions (user_id, created_at, expires_at) VALUES (?, ?, ?) RETURNING id",
+                           {user_id, now, expires});
+    return issue(c, row->integer(0), expires);
 }
 
 std::optional<core::AuthUser> Sessions::authenticate(storage::Connection& c, std::string_view access_token) const

@@ -57,12 +57,12 @@ std::optional<UserRecord> find_user_by_email(storage::Connection& c, const std::
 
 std::int64_t create_user(storage::Connection& c, const NewUser& u, const std::string& now_iso)
 {
-    auto r = c.execute(
+    auto row = c.query_one(
         "INSERT INTO users (email, password_hash, first_name, last_name, is_admin, status, belt_color, created_at, "
-        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
         {normalize_email(u.email), u.password_hash, u.first_name, u.last_name, std::int64_t{u.is_admin ? 1 : 0}, u.status,
          u.belt_color ? storage::Value(*u.belt_color) : storage::Value(nullptr), now_iso, now_iso});
-    return r.last_insert_id;
+    return row->integer(0);
 }
 
 bool has_academy_role(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,

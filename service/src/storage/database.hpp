@@ -50,9 +50,10 @@ private:
     std::vector<Value> values_;
 };
 
+// New ids come back through "INSERT ... RETURNING id" with query_one, which
+// SQLite and PostgreSQL both understand.
 struct ExecResult {
     std::int64_t changes = 0;
-    std::int64_t last_insert_id = 0;
 };
 
 using Params = std::initializer_list<Value>;

@@ -110,7 +110,7 @@ public:
         }
         if (rc != SQLITE_DONE) fail(stmt, rc);
         sqlite3_reset(stmt);
-        return {sqlite3_changes64(db_), sqlite3_last_insert_rowid(db_)};
+        return {sqlite3_changes64(db_)};
     }
 
     // Runs fixed text of several statements (pragmas, migrations), one prepared statement at a time.
