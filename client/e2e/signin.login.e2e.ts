@@ -1,0 +1,82 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import type { Page } from 'playwright-core';
+import { DEMO_ACCOUNTS, DEMO_PASSWORD, signIn, storedAuthRecord, submitLogin } from './support/accounts';
+import { startAppEnvironment, type AppEnvironment } from './support/environment';
+import { screenshotPath } from './support/paths';
+
+// The test browser's language is English, which the client follows by default.
+const TEXTS = {
+  wrongPassword: 'Incorrect email or password',
+  invalidEmail: 'Invalid email',
+  passwordRequired: 'Password is required',
+};
+
+describe('sign-in in the browser', () => {
+  let env: AppEnvironment;
+  let page: Page;
+
+  before(async () => {
+    env = await startAppEnvironment({ serviceSettings: { VELTRA_LOGIN_MAX_ATTEMPTS: '3' } });
+  });
+
+  after(async () => {
+    await env?.close();
+  });
+
+  it('a signed-out visit lands on the login screen in the split layout', async () => {
+    page = await env.newPage({ path: '/login' });
+    await page.locator('input[name="email"]').waitFor();
+    assert.equal(await page.locator('.signin-split__panel').count(), 1);
+    assert.match((await page.locator('.signin-split__name').textContent()) ?? '', /Veltra Academy/);
+    await page.screenshot({ path: screenshotPath('signin-login-desktop') });
+  });
+
+  it('checks the fields before sending anything', async () => {
+    const calls: string[] = [];
+    page.on('request', (request) => {
+      if (request.url().includes('/api/auth/login')) calls.push(request.url());
+    });
+    await submitLogin(page, 'not-an-address', '');
+    await page.getByText(TEXTS.invalidEmail).waitFor();
+    await page.getByText(TEXTS.passwordRequired).waitFor();
+    assert.deepEqual(calls, []);
+  });
+
+  it('shows the wrong-password text, then the lock text after repeated failures', async () => {
+    await submitLogin(page, DEMO_ACCOUNTS.student2, 'wrong-password');
+    const error = page.getByTestId('login-error');
+    await error.waitFor();
+    assert.equal(await error.textContent(), TEXTS.wrongPassword);
+    assert.equal(await page.locator('input[name="email"]').inputValue(), DEMO_ACCOUNTS.student2);
+
+    await submitLogin(page, DEMO_ACCOUNTS.student2, 'wrong-password');
+    await submitLogin(page, DEMO_ACCOUNTS.student2, 'wrong-password');
+    await page.waitForFunction(() => /Account locked for \d+ minutes/.test(document.querySelector('[data-testid="login-error"]')?.textContent ?? ''));
+    // Locked: even the right password is refused until the lock ends.
+    await submitLogin(page, DEMO_ACCOUNTS.student2, DEMO_PASSWORD);
+    await page.waitForFunction(() => /Account locked for/.test(document.querySelector('[data-testid="login-error"]')?.textContent ?? ''));
+    assert.equal(new URL(page.url()).pathname, '/login');
+  });
+
+  it('signs the demo owner in, reloads home and keeps no refresh token in the page', async () => {
+    await signIn(page, DEMO_ACCOUNTS.owner);
+    await page.waitForFunction(() => !document.querySelector('input[name="password"]'));
+    const record = await storedAuthRecord(page);
+    assert.ok(record?.token, 'access token stored');
+    assert.equal(record?.refreshToken, null);
+    await page.screenshot({ path: screenshotPath('signin-home-after-login') });
+  });
+
+  it('a signed-in user opening /login is sent to the signed-in area', async () => {
+    await page.goto(new URL('/login', page.url()).toString());
+    await page.waitForURL((url) => url.pathname === '/');
+  });
+
+  it('keeps the session across a reload', async () => {
+    await page.reload();
+    await page.waitForTimeout(500);
+    assert.equal(new URL(page.url()).pathname, '/');
+    assert.ok((await storedAuthRecord(page))?.token);
+  });
+});
