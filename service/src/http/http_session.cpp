@@ -1,6 +1,7 @@
 // One HTTP connection: read a request, answer it, repeat while kept alive.
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <array>
 #include <tuple>
 
 #include "core/log.hpp"
@@ -12,6 +13,24 @@ namespace {
 // Large enough for any cookie and bearer header we issue, small enough to
 // refuse junk early.
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
+
+// Closing with unread request bytes makes the kernel send a reset, which can
+// destroy the answer before the client reads it. Stop sending, then read and
+// drop what the client still sends, for a bounded time and size.
+net::awaitable<void> discard_rest(beast::tcp_stream& stream)
+{
+    constexpr std::size_t kMaxDiscard = 64 * 1024 * 1024;
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream.expires_after(std::chrono::seconds(5));
+    std::array<char, 16 * 1024> sink;
+    std::size_t total = 0;
+    while (total < kMaxDiscard) {
+        auto [rec, n] = co_await stream.async_read_some(net::buffer(sink), use_tuple);
+        if (rec) break;
+        total += n;
+    }
+}
 
 struct Registration {
     ServerState& state;
@@ -56,8 +75,9 @@ net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stre
             control->busy = true;
             auto res = error_answer(state, parser.get(), 413, "error.body_too_large");
             res.keep_alive(false);
-            co_await bhttp::async_write(stream, res, use_tuple);
-            break;
+            auto [wec, wn] = co_await bhttp::async_write(stream, res, use_tuple);
+            if (!wec) co_await discard_rest(stream);
+            co_return;
         }
         if (ec == bhttp::error::header_limit || ec == bhttp::error::bad_target || ec == bhttp::error::bad_method ||
             ec == bhttp::error::bad_version || ec == bhttp::error::bad_field || ec == bhttp::error::bad_value) {

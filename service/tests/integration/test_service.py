@@ -257,7 +257,7 @@ class BadInputTest(ServiceTest):
         self.assertEqual(set(body["errors"]), {"login", "password"})
 
     def test_oversized_body_is_413_and_service_keeps_serving(self):
-        status, _, body = self.svc.call("POST", "/api/auth/login", raw=b'{"login":"' + b"a" * 10000 + b'"}')
+        status, _, body = self.svc.call("POST", "/api/auth/login", raw=b'{"login":"' + b"a" * 3_000_000 + b'"}')
         self.assertEqual(status, 413)
         self.assertIn("message", body)
         self.assertEqual(self.svc.call("GET", "/api/config")[0], 200)
