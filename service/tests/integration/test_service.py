@@ -298,12 +298,13 @@ class CorsSettingTest(ServiceTest):
 
 
 class ShortLivedTokenTest(ServiceTest):
-    settings = {"access_token_ttl": 1, "request_timeout": 1}
+    # Expiry is counted in whole seconds, so a TTL of 3 lasts between 2 and 3 s.
+    settings = {"access_token_ttl": 3, "request_timeout": 1}
 
     def test_expired_access_token_is_401_and_refresh_recovers(self):
         data = self.svc.sign_in()
         self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(data["access_token"]))[0], 200)
-        time.sleep(2.1)
+        time.sleep(3.5)
         self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(data["access_token"]))[0], 401)
         status, _, fresh = self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))
         self.assertEqual(status, 200)
@@ -350,7 +351,12 @@ class LifecycleTest(unittest.TestCase):
         threads = [threading.Thread(target=writer, args=(e,)) for e in emails]
         for t in threads:
             t.start()
-        time.sleep(1.5)
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            with lock:
+                if len(acknowledged) >= 40:
+                    break
+            time.sleep(0.05)
         svc.proc.send_signal(signal.SIGKILL)  # while writes are in flight
         svc.proc.wait()
         stop.set()
