@@ -1,6 +1,7 @@
 #pragma once
 // The one source of "now" for expiry and lock decisions, replaceable in tests.
 #include <chrono>
+#include <cstdint>
 
 namespace veltra::core {
 

@@ -144,6 +144,17 @@ TEST_F(AccountsTest, WrongPasswordsLockTheAccountAndTheLockEndsByItself)
     EXPECT_EQ(login("student1@demo.veltra.test", "veltra-demo").status, 200);
 }
 
+TEST_F(AccountsTest, FailuresOutsideTheWindowDoNotAddUp)
+{
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(login("student2@demo.veltra.test", "wrong").status, 401);
+    clock.advance(std::chrono::minutes(16));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(login("student2@demo.veltra.test", "wrong").status, 401);
+    // A success clears the count too.
+    EXPECT_EQ(login("student2@demo.veltra.test", "veltra-demo").status, 200);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(login("student2@demo.veltra.test", "wrong").status, 401);
+    EXPECT_EQ(login("student2@demo.veltra.test", "wrong").status, 429);
+}
+
 TEST_F(AccountsTest, UnknownEmailIsRefusedLikeAWrongPassword)
 {
     auto a = login("nobody@demo.veltra.test", "veltra-demo");
