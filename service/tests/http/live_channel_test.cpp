@@ -14,7 +14,7 @@
 #include "accounts/demo_seed.hpp"
 #include "app.hpp"
 #include "http/server.hpp"
-#include "test_support.hpp"
+#include "../unit/test_support.hpp"
 
 using namespace veltra;
 namespace net = boost::asio;
