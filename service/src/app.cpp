@@ -10,6 +10,7 @@
 
 #include "accounts/totp.hpp"
 #include "platform/config_routes.hpp"
+#include "platform/crash_reports.hpp"
 #include "storage/sqlite_database.hpp"
 
 namespace veltra {
@@ -77,6 +78,7 @@ App::App(core::Settings settings, const core::Clock& clock)
     db_->migrate();
     accounts_->register_routes(router_);
     platform::register_config_routes(router_, settings_);
+    platform::register_crash_report_routes(router_, *db_, clock);
 }
 
 }  // namespace veltra

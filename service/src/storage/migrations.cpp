@@ -90,6 +90,18 @@ CREATE TABLE throttles (
   locked_until INTEGER
 );
 )sql"},
+        {2, "crash_events", R"sql(
+CREATE TABLE crash_events (
+  id INTEGER PRIMARY KEY,
+  received_at INTEGER NOT NULL,
+  level TEXT NOT NULL,
+  message TEXT NOT NULL,
+  release TEXT NOT NULL,
+  platform TEXT NOT NULL,
+  url TEXT NOT NULL,
+  payload TEXT NOT NULL
+);
+)sql"},
     };
     return list;
 }
