@@ -88,6 +88,20 @@ describe('shell layout modes', () => {
     assert.equal(await sidebarWidth(page), 244);
   });
 
+  it('scrolls the screen when the wheel turns beside the centred content', async () => {
+    await resize(page, 1600, 700);
+    await page.goto(new URL('/design', page.url()).toString());
+    await page.locator('.design-screen').waitFor();
+    await page.waitForTimeout(300);
+    const scrollTop = () => page.evaluate(() => document.querySelector('.ui-screen')!.scrollTop);
+    assert.equal(await scrollTop(), 0);
+    // Right of the 950-wide column: the content area itself, which cannot scroll.
+    await page.mouse.move(1580, 350);
+    await page.mouse.wheel(0, 300);
+    await page.waitForFunction(() => document.querySelector('.ui-screen')!.scrollTop > 0);
+    assert.equal(await page.evaluate(() => document.scrollingElement?.scrollTop ?? 0), 0);
+  });
+
   it('titles the page after the route', async () => {
     await page.goto(new URL('/owner/classes/recurrence-rules', page.url()).toString());
     await page.getByTestId('sidebar').waitFor();
