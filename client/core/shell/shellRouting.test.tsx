@@ -6,6 +6,8 @@ import { RootLayout } from '@/core/shell/RootLayout';
 import { useSidebarStore } from '@/core/shell/sidebarState';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { ThemeProvider } from '@/core/theme/ThemeProvider';
+import { configChecker } from '@/core/shell/configCheck';
+import { checkForAppUpdate } from '@/core/updates/checkForAppUpdate';
 
 const auth = vi.hoisted(() => ({
   value: { isInitializing: false, isAuthenticated: false, user: null as unknown, logout: async () => {}, refreshToken: async () => {} },
@@ -20,6 +22,7 @@ vi.mock('@/features/accounts/screens/LoginScreen', () => ({ LoginScreen: () => <
 vi.mock('@/features/accounts/screens/MfaVerifyScreen', () => ({ MfaVerifyScreen: () => <p>mfa verify screen</p> }));
 vi.mock('@/features/accounts/screens/MfaSetupScreen', () => ({ MfaSetupScreen: () => <p>mfa setup screen</p> }));
 vi.mock('@/features/accounts/screens/MfaDisableScreen', () => ({ MfaDisableScreen: () => <p>mfa disable screen</p> }));
+vi.mock('@/core/updates/checkForAppUpdate', () => ({ checkForAppUpdate: vi.fn(async () => {}) }));
 vi.mock('@/core/shell/configCheck', async (original) => {
   const actual = await original<typeof import('@/core/shell/configCheck')>();
   return { ...actual, configChecker: { run: vi.fn(async () => {}) } };
@@ -129,5 +132,35 @@ describe('signed-in navigation', () => {
     renderAt('/no-such-page', 1300);
     expect(screen.getByTestId('not-found')).toBeTruthy();
     expect(screen.queryByTestId('sidebar')).toBeNull();
+  });
+});
+
+describe('background checks', () => {
+  afterEach(() => {
+    delete window.__VELTRA_HOST__;
+    vi.mocked(checkForAppUpdate).mockClear();
+    vi.mocked(configChecker.run).mockClear();
+  });
+
+  it('runs the update check once on mount, only inside the desktop host', () => {
+    renderAt('/login');
+    expect(checkForAppUpdate).not.toHaveBeenCalled();
+    cleanup();
+    window.__VELTRA_HOST__ = { invoke: async () => null };
+    renderAt('/login');
+    expect(checkForAppUpdate).toHaveBeenCalledTimes(1);
+  });
+
+  it('forces the configuration check once settled, then checks unforced when the page is shown again', async () => {
+    renderAt('/login');
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(vi.mocked(configChecker.run).mock.calls).toEqual([[true]]);
+    Object.defineProperty(document, 'visibilityState', { configurable: true, value: 'visible' });
+    act(() => {
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    expect(vi.mocked(configChecker.run).mock.calls).toEqual([[true], [false]]);
   });
 });
