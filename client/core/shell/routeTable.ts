@@ -13,18 +13,16 @@ export interface TabDefinition {
   accessibilityKey: string;
   icon: IconName;
   visibility: TabVisibility;
-  /** Where the tab leads on tablet and desktop, when not its own path. */
-  widePath?: string;
 }
 
-/** The main tabs, in bar order. */
+/** The main tabs, in bar order. On tablet and desktop the sidebar stands in for them (Management leads to /owner/dashboard there). */
 export const TABS: readonly TabDefinition[] = [
   { name: 'index', path: '/', titleKey: 'navigation:routes.index', accessibilityKey: 'navigation:accessibility.agenda', icon: 'calendar-outline', visibility: 'always' },
   { name: 'feed', path: '/feed', titleKey: 'navigation:routes.academy', accessibilityKey: 'navigation:accessibility.academy', icon: 'people-outline', visibility: 'always' },
   { name: 'discover', path: '/discover', titleKey: 'navigation:routes.discover', accessibilityKey: 'navigation:accessibility.discover', icon: 'medal-outline', visibility: 'always' },
   { name: 'classement', path: '/classement', titleKey: 'navigation:routes.classement', accessibilityKey: 'navigation:accessibility.classement', icon: 'podium-outline', visibility: 'always' },
   { name: 'supports', path: '/supports', titleKey: 'navigation:routes.ownerMaterials', accessibilityKey: 'navigation:accessibility.supports', icon: 'library-outline', visibility: 'never' },
-  { name: 'owner', path: '/owner', titleKey: 'navigation:routes.owner', accessibilityKey: 'navigation:accessibility.owner', icon: 'business-outline', visibility: 'managers', widePath: '/owner/dashboard' },
+  { name: 'owner', path: '/owner', titleKey: 'navigation:routes.owner', accessibilityKey: 'navigation:accessibility.owner', icon: 'business-outline', visibility: 'managers' },
   { name: 'admin', path: '/admin', titleKey: 'navigation:routes.admin', accessibilityKey: 'navigation:accessibility.admin', icon: 'settings-outline', visibility: 'admins' },
   { name: 'design', path: '/design', titleKey: 'navigation:routes.design', accessibilityKey: 'navigation:accessibility.design', icon: 'color-palette-outline', visibility: 'never' },
   { name: 'profil', path: '/profil', titleKey: 'navigation:routes.profil', accessibilityKey: 'navigation:accessibility.profil', icon: 'person-outline', visibility: 'always' },
