@@ -6,7 +6,8 @@ const outcome = async (cmd, args) => {
     return { rejected: String(error && error.message) };
   }
 };
-const key = 'veltra-auth-storage';
+// A key of its own: the client keeps its session record under "veltra-auth-storage".
+const key = 'veltra-e2e-credential';
 return {
   set: await outcome('plugin:credentials|set', { key, value: '__SECRET__' }),
   get: await outcome('plugin:credentials|get', { key }),

@@ -201,28 +201,9 @@ while time.time() < deadline:
 check("pages elsewhere handed to the system browser",
       sorted(opened) == sorted([remote_base + "/new-window", remote_base + "/elsewhere"]), opened)
 
-# --- credential store with a running, unlocked Secret Service -----------------
+# --- credential store with a running, unlocked Secret Service (run.sh starts it)
 secret = "s-" + secrets.token_hex(12)
-keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-try:
-    keyring.stdin.write(b"e2e-keyring-password")
-    keyring.stdin.close()
-    deadline = time.time() + 15
-    while time.time() < deadline:
-        probe = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
-                                "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
-                               capture_output=True, text=True)
-        if "boolean true" in probe.stdout:
-            break
-        time.sleep(0.2)
-    creds = run_page_script(script_file("credentials_check.js", {"__SECRET__": secret})) or {}
-finally:
-    keyring.terminate()
-    try:
-        keyring.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        keyring.kill()
+creds = run_page_script(script_file("credentials_check.js", {"__SECRET__": secret})) or {}
 check("credential set resolves", creds.get("set") == {"resolved": None}, creds.get("set"))
 check("credential get returns the stored value", creds.get("get") == {"resolved": secret}, creds.get("get"))
 check("credential delete resolves", creds.get("delete") == {"resolved": None}, creds.get("delete"))
