@@ -203,9 +203,11 @@ describe('start-up', () => {
     expect(useAuthStore.getState()).toMatchObject({ token: null, isLoggingOut: false, isInitializing: false });
   });
 
-  it('without a token asks nothing', async () => {
+  it('without a token asks nothing and forgets a user saved without a session', async () => {
+    useProfileStore.getState().setUser(USER);
     await initializeAuth();
     expect(server.requests).toEqual([]);
+    expect(useProfileStore.getState().user).toBeNull();
     expect(useAuthStore.getState().isInitializing).toBe(false);
   });
 

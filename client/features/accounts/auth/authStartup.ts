@@ -47,6 +47,9 @@ export async function initializeAuth(timeoutMs: number = AUTH_STARTUP_TIMEOUT_MS
     return;
   }
   if (!auth.token) {
+    // A user saved without a session (the session record lives apart from
+    // the page's storage on the desktop) must not count as signed in.
+    if (useProfileStore.getState().user) useProfileStore.getState().clearProfile();
     finish();
     return;
   }
