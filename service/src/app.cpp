@@ -78,6 +78,10 @@ App::App(core::Settings settings, const core::Clock& clock)
     db_->migrate();
     accounts_->register_routes(router_);
     platform::register_config_routes(router_, settings_);
+    academies_ = std::make_unique<academies::AcademiesService>(*db_, clock);
+    academies_->register_routes(router_);
+    training_ = std::make_unique<training::TrainingService>(*db_, clock);
+    training_->register_routes(router_);
     platform::register_crash_report_routes(router_, *db_, clock);
 }
 

@@ -3,12 +3,14 @@
 // and their routes. The network layer and the in-process tests both build on it.
 #include <memory>
 
+#include "academies/service.hpp"
 #include "accounts/service.hpp"
 #include "core/clock.hpp"
 #include "core/cors.hpp"
 #include "core/router.hpp"
 #include "core/settings.hpp"
 #include "storage/database.hpp"
+#include "training/service.hpp"
 
 namespace veltra {
 
@@ -39,6 +41,8 @@ private:
     std::unique_ptr<accounts::DatabaseAuthenticator> authenticator_;
     core::Router router_;
     core::CorsPolicy cors_;
+    std::unique_ptr<academies::AcademiesService> academies_;
+    std::unique_ptr<training::TrainingService> training_;
 };
 
 }  // namespace veltra

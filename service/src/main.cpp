@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "academies/demo_seed.hpp"
 #include "accounts/demo_seed.hpp"
 #include "app.hpp"
 #include "core/clock.hpp"
@@ -58,6 +59,11 @@ int main(int argc, char** argv)
                                               core::iso8601_utc(core::unix_seconds(clock.now())));
             core::log::info("demo data: " + std::to_string(report.users_created) + " accounts created" +
                             (report.academy_created ? ", academy created" : ", academy already present"));
+            auto more = academies::seed_demo_academies(app.database(), settings.demo_password,
+                                                       core::iso8601_utc(core::unix_seconds(clock.now())));
+            core::log::info("demo academies: " + std::to_string(more.graduations_created) + " graduations, " +
+                            std::to_string(more.paths_created) + " paths, " + std::to_string(more.classes_created) +
+                            " classes created" + (more.north_created ? ", second academy created" : ""));
             return 0;
         }
         http::Server server(app);

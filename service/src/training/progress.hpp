@@ -1,0 +1,83 @@
+#pragma once
+// Graduation paths and how far each student has come along them, computed
+// from graduations, attendance records and competition participations.
+#include <boost/json/object.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/database.hpp"
+
+namespace veltra::training {
+
+struct Criterion {
+    std::string type;  // classes_attended, competition_participations, time_since_last_belt
+    std::int64_t threshold = 1;
+    std::optional<std::int64_t> min_months;
+};
+
+struct Path {
+    std::int64_t id = 0;
+    std::int64_t academy_id = 0;
+    std::int64_t sport_id = 0;
+    std::int64_t grade_id = 0;
+    std::int64_t grade_sort = 0;
+    std::string name;
+    std::optional<std::string> description;
+    bool active = true;
+    std::vector<Criterion> criteria;
+    std::string created_at;
+    std::string updated_at;
+};
+
+struct ItemProgress {
+    std::string type;
+    std::int64_t value = 0;
+    std::int64_t threshold = 1;
+    std::int64_t months = 0;
+    std::optional<std::int64_t> min_months;
+    double percentage = 0;  // value / requirement × 100, one decimal, not capped
+};
+
+struct StudentProgress {
+    std::int64_t user_id = 0;
+    std::string first_name, last_name;
+    std::optional<std::string> picture, belt;
+    std::string joined_at;
+    std::optional<std::string> last_graduation;
+    std::vector<ItemProgress> items;
+    double global_percent = 0;  // mean of the items capped at 100, one decimal
+    bool completed = false;     // every item at 100 % or more
+};
+
+std::optional<Path> load_path(storage::Connection& c, std::int64_t academy_id, std::int64_t path_id);
+std::vector<Path> load_paths(storage::Connection& c, std::int64_t academy_id);
+
+// Students of the academy still below the path's target grade in its sport.
+std::vector<std::int64_t> path_students(storage::Connection& c, const Path& path);
+
+// nullopt when the user holds no validated or owner-managed entry in the academy.
+std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id,
+                                           std::int64_t now_unix);
+
+struct PathCounts {
+    std::int64_t qualified = 0;
+    std::int64_t total = 0;
+};
+PathCounts path_counts(storage::Connection& c, const Path& path, std::int64_t now_unix);
+
+boost::json::object path_json(const Path& path, const PathCounts& counts);
+boost::json::object progress_json(const Path& path, const StudentProgress& p);
+
+// Days each member of the academy took to reach each grade of the sport from
+// his previous graduation in it, grouped by grade.
+boost::json::object analytics_json(storage::Connection& c, std::int64_t academy_id, std::int64_t sport_id,
+                                   const std::string& lang);
+
+// A Grade record; columns of kGradeColumns.
+extern const char* const kGradeColumns;
+boost::json::object grade_json(const storage::Row& row);
+
+}  // namespace veltra::training

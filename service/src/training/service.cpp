@@ -1,0 +1,476 @@
+#include "training/service.hpp"
+
+#include <boost/json/array.hpp>
+
+#include <algorithm>
+
+#include "academies/membership.hpp"
+#include "academies/service.hpp"
+#include "academies/wire.hpp"
+#include "core/errors.hpp"
+#include "core/time.hpp"
+#include "training/progress.hpp"
+
+namespace veltra::training {
+
+namespace json = boost::json;
+using academies::Fields;
+using academies::guarded;
+using academies::reference_lang;
+using core::Access;
+using core::Method;
+
+namespace {
+
+constexpr const char* kGraduationColumns =
+    "SELECT gr.id, gr.user_id, gr.sport_id, s.slug, gr.belt_color, gr.date_awarded, gr.awarded_by, gr.notes, "
+    "gr.created_at, gr.updated_at FROM graduations gr JOIN sports s ON s.id = gr.sport_id ";
+
+json::object graduation_json(const storage::Row& r)
+{
+    using academies::text_or_null;
+    return json::object{{"id", r.integer(0)},         {"userId", r.integer(1)},      {"sportId", r.integer(2)},
+                        {"sportSlug", r.text(3)},     {"beltColor", r.text(4)},      {"dateAwarded", r.text(5)},
+                        {"awardedBy", text_or_null(r, 6)}, {"notes", text_or_null(r, 7)}, {"createdAt", r.text(8)},
+                        {"updatedAt", r.text(9)}};
+}
+
+struct SportRow {
+    std::int64_t id = 0;
+    bool can_graduate = false;
+};
+
+std::optional<SportRow> sport_by_slug(storage::Connection& c, const std::string& slug)
+{
+    auto row = c.query_one("SELECT id, can_graduate FROM sports WHERE slug = ?", {slug});
+    if (!row) return std::nullopt;
+    return SportRow{row->integer(0), row->integer(1) != 0};
+}
+
+// The member's belt shown everywhere is his latest Brazilian jiu-jitsu grade.
+void refresh_member_belt(storage::Connection& c, std::int64_t user_id, const std::string& now)
+{
+    auto latest = c.query_one("SELECT gr.belt_color FROM graduations gr JOIN sports s ON s.id = gr.sport_id "
+                              "WHERE gr.user_id = ? AND s.slug = 'jjb' ORDER BY gr.date_awarded DESC, gr.id DESC LIMIT 1",
+                              {user_id});
+    if (latest) c.execute("UPDATE users SET belt_color = ?, updated_at = ? WHERE id = ?", {latest->text(0), now, user_id});
+}
+
+bool staff_or_admin(storage::Connection& c, const core::AuthUser& user, std::int64_t academy_id)
+{
+    return user.is_admin || academies::is_staff(c, user.id, academy_id);
+}
+
+}  // namespace
+
+std::int64_t TrainingService::now() const { return core::unix_seconds(clock_.now()); }
+
+void TrainingService::register_routes(core::Router& router)
+{
+    auto h = [this](core::Response (TrainingService::*fn)(core::Request&)) {
+        return [this, fn](core::Request& r) { return (this->*fn)(r); };
+    };
+    const std::vector<std::string> staff = {"owner", "professor"};
+    const std::vector<std::string> members = {"owner", "professor", "student"};
+    const std::string paths = "/api/academies/{academyId}/graduation-paths";
+
+    router.add(Method::get, "/api/sports", Access::signed_in(), h(&TrainingService::sports));
+    router.add(Method::get, "/api/sports/{sportSlug}/grades", Access::signed_in(), h(&TrainingService::grades));
+
+    router.add(Method::get, "/api/users/{userId}/graduations/{sportSlug}", Access::signed_in(),
+               guarded(db_, academies::rules::reads_member("userId"), h(&TrainingService::list_graduations)));
+    router.add(Method::post, "/api/users/{userId}/graduations/{sportSlug}", Access::signed_in(),
+               guarded(db_, academies::rules::manages_member("userId"), h(&TrainingService::add_graduation)));
+    router.add(Method::put, "/api/users/{userId}/graduations/{graduationId}", Access::signed_in(),
+               guarded(db_, academies::rules::manages_member("userId"), h(&TrainingService::change_graduation)));
+    router.add(Method::del, "/api/users/{userId}/graduations/{graduationId}", Access::signed_in(),
+               guarded(db_, academies::rules::manages_member("userId"), h(&TrainingService::delete_graduation)));
+
+    router.add(Method::get, paths, Access::academy_role("academyId", members), h(&TrainingService::list_paths));
+    router.add(Method::post, paths, Access::academy_role("academyId", staff), h(&TrainingService::create_path));
+    router.add(Method::get, paths + "/analytics", Access::academy_role("academyId", staff), h(&TrainingService::analytics));
+    router.add(Method::get, paths + "/grade/{gradeId}", Access::academy_role("academyId", members),
+               h(&TrainingService::path_of_grade));
+    router.add(Method::get, paths + "/{pathId}", Access::academy_role("academyId", members), h(&TrainingService::get_path));
+    router.add(Method::put, paths + "/{pathId}", Access::academy_role("academyId", staff), h(&TrainingService::update_path));
+    router.add(Method::del, paths + "/{pathId}", Access::academy_role("academyId", staff), h(&TrainingService::delete_path));
+    router.add(Method::get, paths + "/{pathId}/stats", Access::academy_role("academyId", staff), h(&TrainingService::path_stats));
+    router.add(Method::get, paths + "/{pathId}/students", Access::academy_role("academyId", staff),
+               h(&TrainingService::path_students));
+    // Staff see every student's progress; a student sees only his own (checked in the handler).
+    router.add(Method::get, paths + "/{pathId}/progress/{userId}", Access::academy_role("academyId", members),
+               h(&TrainingService::student_progress));
+}
+
+// ---- sports and grades
+
+core::Response TrainingService::sports(core::Request& r)
+{
+    json::array out;
+    db_.read([&](storage::Connection& c) {
+        for (const auto& row : c.query(std::string(academies::kSportColumns) + "ORDER BY s.sort_order", {reference_lang(r)}))
+            out.push_back(academies::sport_json(row));
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response TrainingService::grades(core::Request& r)
+{
+    json::array out;
+    db_.read([&](storage::Connection& c) {
+        auto sport = sport_by_slug(c, r.param("sportSlug"));
+        if (!sport) throw core::ApiError(404, "error.not_found");
+        for (const auto& row :
+             c.query(std::string(kGradeColumns) + "WHERE g.sport_id = ? ORDER BY g.sort_order", {reference_lang(r), sport->id}))
+            out.push_back(grade_json(row));
+    });
+    return core::Response::data(std::move(out));
+}
+
+// ---- graduations
+
+core::Response TrainingService::list_graduations(core::Request& r)
+{
+    const auto user_id = r.param_int("userId");
+    json::array out;
+    db_.read([&](storage::Connection& c) {
+        if (!academies::user_exists(c, user_id)) throw core::ApiError(404, "error.not_found");
+        auto sport = sport_by_slug(c, r.param("sportSlug"));
+        if (!sport) throw core::ApiError(404, "error.not_found");
+        for (const auto& row : c.query(std::string(kGraduationColumns) +
+                                           "WHERE gr.user_id = ? AND gr.sport_id = ? ORDER BY gr.date_awarded DESC, gr.id DESC",
+                                       {user_id, sport->id}))
+            out.push_back(graduation_json(row));
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response TrainingService::add_graduation(core::Request& r) { return save_graduation(r, std::nullopt); }
+
+core::Response TrainingService::change_graduation(core::Request& r)
+{
+    return save_graduation(r, r.param_int("graduationId"));
+}
+
+core::Response TrainingService::save_graduation(core::Request& r, std::optional<std::int64_t> graduation_id)
+{
+    const auto user_id = r.param_int("userId");
+    Fields in(r);
+    json::object answer;
+    db_.transaction([&](storage::Connection& c) {
+        if (!academies::user_exists(c, user_id)) throw core::ApiError(404, "error.not_found");
+        std::optional<std::int64_t> slug_sport;
+        if (graduation_id) {
+            if (!c.query_one("SELECT 1 FROM graduations WHERE id = ? AND user_id = ?", {*graduation_id, user_id}))
+                throw core::ApiError(404, "error.not_found");
+        } else {
+            auto sport = sport_by_slug(c, r.param("sportSlug"));
+            if (!sport) throw core::ApiError(404, "error.not_found");
+            slug_sport = sport->id;
+        }
+        auto sport_id = in.integer("sportId", true, 1, "validation.unknown_sport");
+        if (sport_id) {
+            auto s = c.query_one("SELECT can_graduate FROM sports WHERE id = ?", {*sport_id});
+            if (!s) in.error("sportId", "validation.unknown_sport");
+            else if (s->integer(0) == 0) in.error("sportId", "validation.sport_cannot_graduate");
+            else if (slug_sport && *slug_sport != *sport_id) in.error("sportId", "validation.sport_mismatch");
+        }
+        auto belt = in.text("beltColor", true, 50);
+        if (belt && sport_id && !in.has_error("sportId") &&
+            !c.query_one("SELECT 1 FROM grades WHERE sport_id = ? AND code = ?", {*sport_id, *belt}))
+            in.error("beltColor", "validation.unknown_belt");
+        auto date_text = in.text("dateAwarded", true, 40);
+        std::string date_iso;
+        if (date_text) {
+            auto t = academies::parse_iso(*date_text);
+            if (!t) in.error("dateAwarded", "validation.date");
+            else if (*t > now() + 86400) in.error("dateAwarded", "validation.date_future");  // a day for time zones
+            else date_iso = core::iso8601_utc(*t);
+        }
+        auto awarded_by = in.text("awardedBy", false, 100);
+        auto notes = in.text("notes", false, 1000, "validation.text_too_long");
+        in.finish();
+        auto opt = [](const std::optional<std::string>& s) {
+            return s && !s->empty() ? storage::Value(*s) : storage::Value(nullptr);
+        };
+        const auto now_iso = core::iso8601_utc(now());
+        std::int64_t id = 0;
+        if (graduation_id) {
+            id = *graduation_id;
+            c.execute("UPDATE graduations SET sport_id = ?, belt_color = ?, date_awarded = ?, awarded_by = ?, notes = ?, "
+                      "updated_at = ? WHERE id = ?",
+                      {*sport_id, *belt, date_iso, opt(awarded_by), opt(notes), now_iso, id});
+        } else {
+            id = c.query_one("INSERT INTO graduations (user_id, sport_id, belt_color, date_awarded, awarded_by, notes, "
+                             "created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                             {user_id, *sport_id, *belt, date_iso, opt(awarded_by), opt(notes), r.signed_in().id, now_iso,
+                              now_iso})
+                     ->integer(0);
+        }
+        refresh_member_belt(c, user_id, now_iso);
+        answer = graduation_json(*c.query_one(std::string(kGraduationColumns) + "WHERE gr.id = ?", {id}));
+    });
+    return core::Response::data(std::move(answer), graduation_id ? 200 : 201);
+}
+
+core::Response TrainingService::delete_graduation(core::Request& r)
+{
+    const auto user_id = r.param_int("userId");
+    const auto id = r.param_int("graduationId");
+    db_.transaction([&](storage::Connection& c) {
+        if (c.execute("DELETE FROM graduations WHERE id = ? AND user_id = ?", {id, user_id}).changes == 0)
+            throw core::ApiError(404, "error.not_found");
+        refresh_member_belt(c, user_id, core::iso8601_utc(now()));
+    });
+    return core::Response::empty();
+}
+
+// ---- graduation paths
+
+core::Response TrainingService::list_paths(core::Request& r)
+{
+    const auto academy_id = r.param_int("academyId");
+    json::array out;
+    db_.read([&](storage::Connection& c) {
+        if (!academies::academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");
+        for (const auto& p : load_paths(c, academy_id)) out.push_back(path_json(p, path_counts(c, p, now())));
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response TrainingService::get_path(core::Request& r)
+{
+    json::object out;
+    db_.read([&](storage::Connection& c) {
+        auto p = load_path(c, r.param_int("academyId"), r.param_int("pathId"));
+        if (!p) throw core::ApiError(404, "error.not_found");
+        out = path_json(*p, path_counts(c, *p, now()));
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response TrainingService::path_of_grade(core::Request& r)
+{
+    json::object out;
+    db_.read([&](storage::Connection& c) {
+        auto row = c.query_one("SELECT id FROM graduation_paths WHERE academy_id = ? AND grade_id = ?",
+                               {r.param_int("academyId"), r.param_int("gradeId")});
+        if (!row) throw core::ApiError(404, "error.not_found");
+        auto p = load_path(c, r.param_int("academyId"), row->integer(0));
+        out = path_json(*p, path_counts(c, *p, now()));
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response TrainingService::create_path(core::Request& r) { return save_path(r, std::nullopt); }
+core::Response TrainingService::update_path(core::Request& r) { return save_path(r, r.param_int("pathId")); }
+
+core::Response TrainingService::save_path(core::Request& r, std::optional<std::int64_t> path_id)
+{
+    const auto academy_id = r.param_int("academyId");
+    Fields in(r);
+    json::object out;
+    db_.transaction([&](storage::Connection& c) {
+        if (!academies::academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");
+        if (path_id && !load_path(c, academy_id, *path_id)) throw core::ApiError(404, "error.not_found");
+
+        auto sport_id = in.integer("sportId", true, 1, "validation.unknown_sport");
+        if (sport_id) {
+            auto s = c.query_one("SELECT can_graduate FROM sports WHERE id = ?", {*sport_id});
+            if (!s) in.error("sportId", "validation.unknown_sport");
+            else if (s->integer(0) == 0) in.error("sportId", "validation.sport_cannot_graduate");
+        }
+        auto grade_id = in.integer("gradeId", true, 1, "validation.unknown_grade");
+        if (grade_id && sport_id && !in.has_error("sportId") &&
+            !c.query_one("SELECT 1 FROM grades WHERE id = ? AND sport_id = ?", {*grade_id, *sport_id}))
+            in.error("gradeId", "validation.unknown_grade");
+        auto name = in.text("name", true, 100, "validation.name_length");
+        auto description = in.text("description", false, 1000, "validation.text_too_long");
+        const bool active = in.boolean("active").value_or(true);
+
+        std::vector<Criterion> criteria;
+        const auto* raw = in.raw("criteria");
+        if (!raw || !raw->is_array() || raw->get_array().empty()) {
+            in.error("criteria", "validation.criteria_empty");
+        } else {
+            std::size_t index = 0;
+            for (const auto& item : raw->get_array()) {
+                const auto prefix = "criteria." + std::to_string(index++) + ".";
+                if (!item.is_object()) {
+                    in.error(prefix + "type", "validation.criterion_type");
+                    continue;
+                }
+                Fields cf(item.get_object());
+                Criterion cr;
+                auto type = cf.text("type", true, 40);
+                const bool known = type && (*type == "classes_attended" || *type == "competition_participations" ||
+                                            *type == "time_since_last_belt");
+                if (!known) {
+                    in.error(prefix + "type", "validation.criterion_type");
+                    continue;
+                }
+                cr.type = *type;
+                if (cr.type == "time_since_last_belt") {
+                    cr.threshold = 1;  // the months requirement lives in minMonths
+                    cr.min_months = cf.integer("minMonths", true, 1, "validation.positive_integer");
+                    if (!cr.min_months) in.error(prefix + "minMonths", "validation.positive_integer");
+                } else {
+                    auto t = cf.integer("threshold", true, 1, "validation.positive_integer");
+                    if (!t) in.error(prefix + "threshold", "validation.positive_integer");
+                    else cr.threshold = *t;
+                }
+                criteria.push_back(cr);
+            }
+        }
+        in.finish();
+
+        auto taken = c.query_one("SELECT id FROM graduation_paths WHERE academy_id = ? AND grade_id = ? AND id <> ?",
+                                 {academy_id, *grade_id, path_id.value_or(0)});
+        if (taken) throw core::ApiError(409, "path.grade_taken");
+
+        const auto now_iso = core::iso8601_utc(now());
+        const auto desc = description && !description->empty() ? storage::Value(*description) : storage::Value(nullptr);
+        std::int64_t id = 0;
+        if (path_id) {
+            id = *path_id;
+            c.execute("UPDATE graduation_paths SET sport_id = ?, grade_id = ?, name = ?, description = ?, active = ?, "
+                      "updated_at = ? WHERE id = ?",
+                      {*sport_id, *grade_id, *name, desc, std::int64_t{active ? 1 : 0}, now_iso, id});
+            c.execute("DELETE FROM graduation_path_criteria WHERE path_id = ?", {id});
+        } else {
+            id = c.query_one("INSERT INTO graduation_paths (academy_id, sport_id, grade_id, name, description, active, "
+                             "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                             {academy_id, *sport_id, *grade_id, *name, desc, std::int64_t{active ? 1 : 0}, now_iso, now_iso})
+                     ->integer(0);
+        }
+        std::int64_t position = 0;
+        for (const auto& cr : criteria)
+            c.execute("INSERT INTO graduation_path_criteria (path_id, position, type, threshold, min_months) "
+                      "VALUES (?, ?, ?, ?, ?)",
+                      {id, position++, cr.type, cr.threshold,
+                       cr.min_months ? storage::Value(*cr.min_months) : storage::Value(nullptr)});
+        auto p = load_path(c, academy_id, id);
+        out = path_json(*p, path_counts(c, *p, now()));
+    });
+    return core::Response::data(std::move(out), path_id ? 200 : 201);
+}
+
+core::Response TrainingService::delete_path(core::Request& r)
+{
+    db_.transaction([&](storage::Connection& c) {
+        if (c.execute("DELETE FROM graduation_paths WHERE academy_id = ? AND id = ?",
+                      {r.param_int("academyId"), r.param_int("pathId")})
+                .changes == 0)
+            throw core::ApiError(404, "error.not_found");
+    });
+    return core::Response::empty();
+}
+
+core::Response TrainingService::path_stats(core::Request& r)
+{
+    json::object out;
+    db_.read([&](storage::Connection& c) {
+        auto p = load_path(c, r.param_int("academyId"), r.param_int("pathId"));
+        if (!p) throw core::ApiError(404, "error.not_found");
+        const auto counts = path_counts(c, *p, now());
+        const double pct = counts.total ? 100.0 * static_cast<double>(counts.qualified) / static_cast<double>(counts.total) : 0.0;
+        out = json::object{{"qualifiedStudents", counts.qualified},
+                           {"totalStudents", counts.total},
+                           {"percentage", academies::one_decimal(pct)}};
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response TrainingService::path_students(core::Request& r)
+{
+    auto number = [&](const char* name) -> std::optional<double> {
+        auto v = r.query_value(name);
+        if (!v || v->empty()) return std::nullopt;
+        try {
+            std::size_t used = 0;
+            double d = std::stod(*v, &used);
+            if (used != v->size()) throw std::invalid_argument(name);
+            return d;
+        } catch (const std::exception&) {
+            throw core::validation_error({{name, "validation.number"}});
+        }
+    };
+    const auto page = std::max<std::int64_t>(1, static_cast<std::int64_t>(number("page").value_or(1)));
+    const auto per_page = std::clamp<std::int64_t>(static_cast<std::int64_t>(number("per_page").value_or(20)), 1, 100);
+    const auto min_percent = number("minPercent");
+    const auto max_percent = number("maxPercent");
+    std::optional<bool> completed;
+    if (auto v = r.query_value("completed"); v && !v->empty()) {
+        if (*v == "true" || *v == "1") completed = true;
+        else if (*v == "false" || *v == "0") completed = false;
+        else throw core::validation_error({{"completed", "validation.boolean"}});
+    }
+
+    std::vector<StudentProgress> rows;
+    db_.read([&](storage::Connection& c) {
+        auto p = load_path(c, r.param_int("academyId"), r.param_int("pathId"));
+        if (!p) throw core::ApiError(404, "error.not_found");
+        for (auto id : training::path_students(c, *p)) {
+            auto s = progress_of(c, *p, id, now());
+            if (!s) continue;
+            if (min_percent && s->global_percent < *min_percent) continue;
+            if (max_percent && s->global_percent > *max_percent) continue;
+            if (completed && s->completed != *completed) continue;
+            rows.push_back(std::move(*s));
+        }
+    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StudentProgress& a, const StudentProgress& b) { return a.global_percent > b.global_percent; });
+    json::array data;
+    const auto first = static_cast<std::size_t>((page - 1) * per_page);
+    for (std::size_t i = first; i < rows.size() && i < first + static_cast<std::size_t>(per_page); ++i) {
+        const auto& s = rows[i];
+        auto opt = [](const std::optional<std::string>& v) { return v ? json::value(json::string(*v)) : json::value(nullptr); };
+        data.push_back(json::object{{"userId", s.user_id},
+                                    {"firstName", s.first_name},
+                                    {"lastName", s.last_name},
+                                    {"profilePictureUrl", opt(s.picture)},
+                                    {"beltColor", opt(s.belt)},
+                                    {"globalPercent", s.global_percent},
+                                    {"completed", s.completed}});
+    }
+    return core::Response::json(json::object{
+        {"data", std::move(data)},
+        {"meta", json::object{{"total", static_cast<std::int64_t>(rows.size())}, {"page", page}, {"perPage", per_page}}}});
+}
+
+core::Response TrainingService::student_progress(core::Request& r)
+{
+    const auto academy_id = r.param_int("academyId");
+    const auto user_id = r.param_int("userId");
+    json::object out;
+    db_.read([&](storage::Connection& c) {
+        if (user_id != r.signed_in().id && !staff_or_admin(c, r.signed_in(), academy_id))
+            throw core::ApiError(403, "error.forbidden");
+        auto p = load_path(c, academy_id, r.param_int("pathId"));
+        if (!p) throw core::ApiError(404, "error.not_found");
+        auto s = progress_of(c, *p, user_id, now());
+        if (!s) throw core::ApiError(404, "error.not_found");
+        out = progress_json(*p, *s);
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response TrainingService::analytics(core::Request& r)
+{
+    const auto academy_id = r.param_int("academyId");
+    auto raw = r.query_value("sportId");
+    std::optional<std::int64_t> sport_id;
+    if (raw) sport_id = academies::as_integer(json::value(json::string(*raw)));
+    if (!sport_id) throw core::validation_error({{"sportId", "validation.required"}});
+    json::object out;
+    db_.read([&](storage::Connection& c) {
+        if (!academies::academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");
+        if (!c.query_one("SELECT 1 FROM sports WHERE id = ?", {*sport_id}))
+            throw core::validation_error({{"sportId", "validation.unknown_sport"}});
+        out = analytics_json(c, academy_id, *sport_id, reference_lang(r));
+    });
+    return core::Response::data(std::move(out));
+}
+
+}  // namespace veltra::training
