@@ -7,6 +7,7 @@
 
 #include "app_config.hpp"
 #include "bridge_message.hpp"
+#include "origin.hpp"
 
 namespace veltra::host {
 namespace {
@@ -159,17 +160,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 }  // namespace
 
-bool is_host_origin(const char* uri) {
-  if (!uri) return false;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return false;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  const bool ok = scheme && host && config::kScheme == scheme && std::string_view("localhost") == host &&
-                  g_uri_get_port(parsed) == -1 && g_uri_get_userinfo(parsed) == nullptr;
-  g_uri_unref(parsed);
-  return ok;
-}
+bool is_host_origin(const char* uri) { return uri && origin::is_host_content(uri); }
 
 void run_in_background(std::function<void()> task) {
   std::thread([task = std::move(task)] {
