@@ -49,33 +49,43 @@ void on_message_response(GtkDialog* dialog, int response, gpointer data) {
 void show_message(CommandContext& ctx, const json& args, ReplyPtr reply, Buttons buttons) {
   const std::string message = text_arg(args, {"message"});
   const std::string title = text_arg(args, {"title"});
-  GtkWidget* dialog = gtk_message_dialog_new(ctx.window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             message_type(args), GTK_BUTTONS_NONE, "%s", message.c_str());
-  if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-  // Labels given by the page replace the standard ones.
+  // Labels given by the page replace the system's own (translated) buttons.
+  std::string accept, decline;
+  GtkButtonsType standard = GTK_BUTTONS_OK;
+  int accept_response = GTK_RESPONSE_OK, decline_response = GTK_RESPONSE_CANCEL;
   switch (buttons) {
-    case Buttons::YesNo: {
-      const std::string no = text_arg(args, {"noButtonLabel", "cancelButtonLabel"});
-      const std::string yes = text_arg(args, {"yesButtonLabel", "okButtonLabel"});
-      gtk_dialog_add_button(GTK_DIALOG(dialog), no.empty() ? "_No" : no.c_str(), GTK_RESPONSE_NO);
-      gtk_dialog_add_button(GTK_DIALOG(dialog), yes.empty() ? "_Yes" : yes.c_str(), GTK_RESPONSE_YES);
-      gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    case Buttons::YesNo:
+      accept = text_arg(args, {"yesButtonLabel", "okButtonLabel"});
+      decline = text_arg(args, {"noButtonLabel", "cancelButtonLabel"});
+      standard = GTK_BUTTONS_YES_NO;
+      accept_response = GTK_RESPONSE_YES;
+      decline_response = GTK_RESPONSE_NO;
       break;
-    }
-    case Buttons::OkCancel: {
-      const std::string cancel = text_arg(args, {"cancelButtonLabel", "noButtonLabel"});
-      const std::string ok = text_arg(args, {"okButtonLabel", "yesButtonLabel"});
-      gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.empty() ? "_Cancel" : cancel.c_str(), GTK_RESPONSE_CANCEL);
-      gtk_dialog_add_button(GTK_DIALOG(dialog), ok.empty() ? "_OK" : ok.c_str(), GTK_RESPONSE_OK);
-      gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    case Buttons::OkCancel:
+      accept = text_arg(args, {"okButtonLabel", "yesButtonLabel"});
+      decline = text_arg(args, {"cancelButtonLabel", "noButtonLabel"});
+      standard = GTK_BUTTONS_OK_CANCEL;
       break;
-    }
-    case Buttons::Ok: {
-      const std::string ok = text_arg(args, {"okButtonLabel"});
-      gtk_dialog_add_button(GTK_DIALOG(dialog), ok.empty() ? "_OK" : ok.c_str(), GTK_RESPONSE_OK);
+    case Buttons::Ok:
+      accept = text_arg(args, {"okButtonLabel"});
       break;
-    }
   }
+  const bool custom = !accept.empty() || !decline.empty();
+  GtkWidget* dialog = gtk_message_dialog_new(ctx.window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             message_type(args), custom ? GTK_BUTTONS_NONE : standard, "%s",
+                                             message.c_str());
+  if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  if (custom) {
+    if (buttons != Buttons::Ok) {
+      gtk_dialog_add_button(GTK_DIALOG(dialog), decline.empty() ? (buttons == Buttons::YesNo ? "No" : "Cancel")
+                                                                : decline.c_str(),
+                            decline_response);
+    }
+    gtk_dialog_add_button(GTK_DIALOG(dialog), accept.empty() ? (buttons == Buttons::YesNo ? "Yes" : "OK")
+                                                             : accept.c_str(),
+                          accept_response);
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), accept_response);
   auto* pending = new PendingDialog{std::move(reply), buttons};
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending);
   gtk_window_present(GTK_WINDOW(dialog));
