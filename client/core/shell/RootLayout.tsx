@@ -16,6 +16,7 @@ import { checkForAppUpdate } from '@/core/updates/checkForAppUpdate';
 import { AlertDialogHost } from '@/core/ui/AlertDialogHost';
 import { ModalRoute } from '@/core/ui/ModalRoute';
 import { ToastHost } from '@/core/ui/ToastHost';
+import { SignedInOverlays } from '@/features/academy/components/SignedInOverlays';
 
 function screenFor(path: string) {
   const Screen: ComponentType = SCREENS[path] ?? NotFoundScreen;
@@ -96,6 +97,7 @@ export function RootLayout() {
         {background && <Routes location={background}>{mainRoutes()}</Routes>}
         {isModal && <ModalLayer pathname={location.pathname} />}
       </ErrorBoundary>
+      <SignedInOverlays />
       <ConfigOverlays />
       <AlertDialogHost />
       <ToastHost />

@@ -5,6 +5,7 @@ import { useSidebarStore } from '@/core/shell/sidebarState';
 import { useIsAcademyManager, useIsAdmin } from '@/core/stores/profileSelectors';
 import { Icon } from '@/core/ui/Icon';
 import type { IconName } from '@/core/ui/iconNames';
+import { AcademySwitcher } from '@/features/academy/components/AcademySwitcher';
 import './Sidebar.css';
 
 interface SidebarItem {
@@ -103,6 +104,7 @@ export function Sidebar({ mode, width }: SidebarProps) {
       data-testid="sidebar"
       data-collapsed={collapsed}
     >
+      <AcademySwitcher compact={collapsed} />
       <div className="sidebar__section">{SIDEBAR_NAVIGATION.map((item) => renderItem(item))}</div>
       <div className="sidebar__section sidebar__section--bottom">
         {isManager &&

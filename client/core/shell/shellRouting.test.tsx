@@ -1,3 +1,4 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, useLocation, useNavigate } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -38,13 +39,17 @@ function PathProbe() {
 
 function renderAt(path: string, width = 1024) {
   Object.defineProperty(window, 'innerWidth', { configurable: true, value: width });
+  // Screens read through the query cache, as under the real providers; nothing is fetched here.
+  const queries = new QueryClient({ defaultOptions: { queries: { enabled: false, retry: false } } });
   return render(
-    <MemoryRouter initialEntries={[path]}>
-      <ThemeProvider>
-        <RootLayout />
-        <PathProbe />
-      </ThemeProvider>
-    </MemoryRouter>,
+    <QueryClientProvider client={queries}>
+      <MemoryRouter initialEntries={[path]}>
+        <ThemeProvider>
+          <RootLayout />
+          <PathProbe />
+        </ThemeProvider>
+      </MemoryRouter>
+    </QueryClientProvider>,
   );
 }
 

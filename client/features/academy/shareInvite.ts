@@ -1,0 +1,57 @@
+import { translate } from '@/core/i18n/i18n';
+import { presentAlert } from '@/core/ui/alertStore';
+import { joinLink } from '@/features/academy/membership';
+
+const env = import.meta.env as Record<string, string | undefined>;
+
+function setting(name: string, fallback: string): string {
+  const value = env[name];
+  return typeof value === 'string' && value !== '' ? value : fallback;
+}
+
+/** The web app's public address, used in join links. */
+export const PUBLIC_WEB_URL = setting('VITE_PUBLIC_WEB_URL', 'https://app.veltra-academy.example');
+/** The product's universal download link. */
+export const APP_DOWNLOAD_LINK = setting('VITE_APP_DOWNLOAD_LINK', 'https://veltra-academy.example/get');
+
+export function inviteMessage(academyName: string, joinCode: string): { title: string; message: string } {
+  const appName = translate('common:app.name');
+  return {
+    title: translate('common:shareInvite.title', { appName }),
+    message: translate('common:shareInvite.message', {
+      appName,
+      academyName,
+      deeplink: joinLink(PUBLIC_WEB_URL, joinCode),
+      joinCode,
+      appLink: APP_DOWNLOAD_LINK,
+    }),
+  };
+}
+
+/**
+ * Shares the academy's invitation through the system share sheet. A dismissed
+ * or failed share is ignored.
+ */
+export async function shareInviteCode(academyName: string, joinCode: string | null | undefined): Promise<void> {
+  if (!joinCode) {
+    presentAlert(translate('common:errors.title'), translate('errors:shareInviteCode.notAvailable'), [{ text: 'OK' }]);
+    return;
+  }
+  const { title, message } = inviteMessage(academyName, joinCode);
+  try {
+    if (typeof navigator.share === 'function') await navigator.share({ title, text: message });
+    else await navigator.clipboard.writeText(message);
+  } catch {
+    // Dismissed by the user or refused by the system: nothing to report.
+  }
+}
+
+/** Copies the join link, as the sidebar does. */
+export async function copyInviteLink(joinCode: string): Promise<boolean> {
+  try {
+    await navigator.clipboard.writeText(joinLink(PUBLIC_WEB_URL, joinCode));
+    return true;
+  } catch {
+    return false;
+  }
+}

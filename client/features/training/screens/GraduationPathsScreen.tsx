@@ -1,0 +1,199 @@
+import { useQueries } from '@tanstack/react-query';
+import { useMemo, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router';
+import { isApiError } from '@/core/api/apiError';
+import { useLanguageStore } from '@/core/i18n/languageStore';
+import { useLayoutMode } from '@/core/shell/layoutMode';
+import { useActiveAcademyId } from '@/core/stores/profileSelectors';
+import { confirmDialog } from '@/core/ui/alertStore';
+import { Button, IconButton } from '@/core/ui/Button';
+import { Icon } from '@/core/ui/Icon';
+import { showToast } from '@/core/ui/toastStore';
+import { graduationPathsApi } from '@/features/training/api/graduationPathsApi';
+import { invalidatePathQueries, usePaths } from '@/features/training/api/pathHooks';
+import { useSports } from '@/features/training/api/referenceHooks';
+import { GRADES_PRELOAD_STALE_MS, sportsApi, sportsKeys } from '@/features/training/api/sportsApi';
+import type { Grade, GraduationPath } from '@/features/training/api/types';
+import { BeltDot } from '@/features/training/components/BeltDot';
+import { nextSort, sortPaths, type PathSort, type PathSortColumn } from '@/features/training/paths/pathFigures';
+import '@/features/training/components/training.css';
+
+const ALL = 'all';
+
+export function GraduationPathsScreen() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const academyId = useActiveAcademyId();
+  const language = useLanguageStore((state) => state.currentLanguage);
+  const desktop = useLayoutMode() === 'desktop';
+  const paths = usePaths(academyId);
+  const sportsQuery = useSports();
+  const sports = useMemo(() => sportsQuery.data ?? [], [sportsQuery.data]);
+  const sportsWithPaths = useMemo(
+    () => sports.filter((sport) => (paths.data ?? []).some((path) => path.sportId === sport.id)),
+    [sports, paths.data],
+  );
+  const gradeLists = useQueries({
+    queries: sportsWithPaths.map((sport) => ({
+      queryKey: sportsKeys.grades(sport.slug, language),
+      queryFn: () => sportsApi.listGrades(sport.slug),
+      staleTime: GRADES_PRELOAD_STALE_MS,
+    })),
+  });
+  const grades = useMemo(() => new Map(gradeLists.flatMap((list) => list.data ?? []).map((grade) => [grade.id, grade])), [gradeLists]);
+  const sportsById = useMemo(() => new Map(sports.map((sport) => [sport.id, sport])), [sports]);
+  const [chosenSport, setChosenSport] = useState<string | null>(null);
+  const [sort, setSort] = useState<PathSort | null>(null);
+
+  const selected = chosenSport ?? (desktop ? ALL : String(sportsWithPaths[0]?.id ?? ALL));
+  const visible = sortPaths(
+    (paths.data ?? []).filter((path) => selected === ALL || String(path.sportId) === selected),
+    desktop ? sort : null,
+    { grades, sports: sportsById },
+  );
+
+  const remove = async (path: GraduationPath) => {
+    const confirmed = await confirmDialog(t('owner:graduationPaths.detail.delete'), t('owner:graduationPaths.detail.deleteConfirm'), {
+      cancelText: t('common:buttons.cancel'),
+      confirmText: t('owner:graduationPaths.detail.delete'),
+      destructive: true,
+    });
+    if (!confirmed || academyId === null) return;
+    try {
+      await graduationPathsApi.remove(academyId, path.id);
+      invalidatePathQueries();
+    } catch (error) {
+      showToast({ type: 'error', title: t('owner:graduationPaths.errors.deleteFailed'), message: isApiError(error) ? error.message : undefined });
+    }
+  };
+
+  const sortHeader = (column: PathSortColumn, label: string) => (
+    <th aria-sort={sort?.column === column ? (sort.ascending ? 'ascending' : 'descending') : undefined}>
+      <button type="button" onClick={() => setSort(nextSort(sort, column))}>
+        {label}
+        {sort?.column === column && <Icon name={sort.ascending ? 'chevron-up' : 'chevron-down'} size={14} />}
+      </button>
+    </th>
+  );
+
+  return (
+    <div className="tr-screen" data-testid="graduation-paths">
+      <header className="tr-header">
+        <h1>{t('owner:graduationPaths.header')}</h1>
+        <div className="tr-row">
+          <Button variant="outline" icon="stats-chart-outline" onClick={() => navigate('/owner/graduation-paths/analytics')}>
+            {desktop ? t('owner:graduationPaths.analyticsTitle') : undefined}
+          </Button>
+          <Button icon="add" onClick={() => navigate('/graduation-path-form')} data-testid="path-new">
+            {t('owner:graduationPaths.newPath')}
+          </Button>
+        </div>
+      </header>
+      {sportsWithPaths.length > 0 && (
+        <div className="tr-tabs" role="tablist">
+          {desktop && sportsWithPaths.length > 1 && (
+            <FilterTab active={selected === ALL} onClick={() => setChosenSport(ALL)} label={t('owner:graduationPaths.allSports')} />
+          )}
+          {sportsWithPaths.map((sport) => (
+            <FilterTab key={sport.id} active={selected === String(sport.id)} onClick={() => setChosenSport(String(sport.id))} label={sport.name} />
+          ))}
+        </div>
+      )}
+      {paths.isLoading ? (
+        Array.from({ length: 6 }, (_, index) => <div key={index} className="tr-skeleton" aria-hidden="true" />)
+      ) : visible.length === 0 ? (
+        <div className="membership-view" data-testid="paths-empty">
+          <Icon name="git-branch-outline" size={48} color="var(--color-primary)" />
+          <h2>{t('owner:graduationPaths.empty')}</h2>
+          <p className="tr-muted">{t('owner:graduationPaths.emptyDescription')}</p>
+        </div>
+      ) : desktop ? (
+        <table className="tr-table" data-testid="paths-table">
+          <thead>
+            <tr>
+              <th>{t('owner:graduationPaths.table.columns.belt')}</th>
+              {sortHeader('name', t('owner:graduationPaths.table.columns.name'))}
+              {sortHeader('sport', t('owner:graduationPaths.table.columns.sport'))}
+              {sortHeader('students', t('owner:graduationPaths.table.columns.students'))}
+              {sortHeader('status', t('owner:graduationPaths.table.columns.status'))}
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {visible.map((path) => {
+              const grade = grades.get(path.gradeId);
+              return (
+                <tr key={path.id} data-testid={`path-row-${path.id}`}>
+                  <td>
+                    <span className="tr-row">
+                      {grade && <BeltDot code={grade.code} colors={colorsOf(grade)} />}
+                      {gradeLabel(grade, t)}
+                    </span>
+                  </td>
+                  <td>
+                    <button type="button" className="tr-list-button" onClick={() => navigate(`/owner/graduation-paths/${path.id}`)}>
+                      <strong>{path.name}</strong>
+                    </button>
+                  </td>
+                  <td>{sportsById.get(path.sportId)?.name}</td>
+                  <td>{t('owner:graduationPaths.eligibleCount', { eligible: path.qualifiedStudentCount ?? 0, total: path.totalStudentCount ?? 0 })}</td>
+                  <td>{path.active ? t('owner:graduationPaths.active') : t('owner:graduationPaths.inactive')}</td>
+                  <td>
+                    <span className="tr-row">
+                      <IconButton icon="open-outline" label={path.name} onClick={() => navigate(`/owner/graduation-paths/${path.id}`)} />
+                      <IconButton icon="create-outline" label={t('owner:graduationPaths.form.titleEdit')} onClick={() => navigate(`/graduation-path-form?id=${path.id}`)} />
+                      <IconButton icon="trash-outline" label={t('owner:graduationPaths.detail.delete')} onClick={() => void remove(path)} />
+                    </span>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      ) : (
+        visible.map((path) => (
+          <PathCard key={path.id} path={path} grade={grades.get(path.gradeId)} onOpen={() => navigate(`/owner/graduation-paths/${path.id}`)} />
+        ))
+      )}
+    </div>
+  );
+}
+
+function colorsOf(grade: Grade) {
+  return { primary: grade.primaryColor, secondary: grade.secondaryColor ?? undefined };
+}
+
+function gradeLabel(grade: Grade | undefined, t: (key: string) => string): string {
+  if (!grade) return '';
+  return grade.isChildGrade ? `${grade.name} (${t('owner:graduationPaths.childGrade')})` : grade.name;
+}
+
+function FilterTab({ active, onClick, label }: { active: boolean; onClick: () => void; label: string }) {
+  return (
+    <button type="button" role="tab" aria-selected={active} className={`tr-tab${active ? ' tr-tab--active' : ''}`} onClick={onClick}>
+      {label}
+    </button>
+  );
+}
+
+function PathCard({ path, grade, onOpen }: { path: GraduationPath; grade: Grade | undefined; onOpen: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <button type="button" className="tr-card tr-list-button tr-row" onClick={onOpen} data-testid={`path-card-${path.id}`}>
+      {grade && <BeltDot code={grade.code} size={20} colors={colorsOf(grade)} />}
+      <span style={{ flex: 1 }}>
+        <span className="tr-muted">{gradeLabel(grade, t)}</span>
+        <br />
+        <strong>{path.name}</strong>
+        <br />
+        <span className="tr-muted">
+          {path.active ? t('owner:graduationPaths.active') : t('owner:graduationPaths.inactive')} ·{' '}
+          {t('owner:graduationPaths.eligibleCount', { eligible: path.qualifiedStudentCount ?? 0, total: path.totalStudentCount ?? 0 })}
+        </span>
+      </span>
+      <Icon name="chevron-forward" size={18} />
+    </button>
+  );
+}
+
