@@ -12,6 +12,8 @@ constexpr const char* kDemoAcademy = "Veltra Demo Academy";
 constexpr const char* kNorthAcademy = "Veltra North Academy";
 constexpr const char* kNorthCode = "NORTH2026";
 constexpr const char* kNorthOwner = "owner2@demo.veltra.test";
+// An account in no academy at all: the no-academy view and joining by code.
+constexpr const char* kNewcomer = "newcomer@demo.veltra.test";
 
 struct Step {
     const char* belt;
@@ -80,7 +82,8 @@ AcademySeedReport seed_demo_academies(storage::Database& db, const std::string& 
     // Hashing is slow: only when the second owner is still missing.
     std::optional<std::string> hash;
     db.read([&](storage::Connection& c) {
-        if (!accounts::find_user_by_email(c, kNorthOwner)) hash = accounts::crypto::hash_password(password);
+        if (!accounts::find_user_by_email(c, kNorthOwner) || !accounts::find_user_by_email(c, kNewcomer))
+            hash = accounts::crypto::hash_password(password);
     });
     db.transaction([&](storage::Connection& c) {
         auto demo = c.query_one("SELECT id FROM academies WHERE name = ?", {std::string(kDemoAcademy)});
@@ -94,6 +97,8 @@ AcademySeedReport seed_demo_academies(storage::Database& db, const std::string& 
         if (!owner2)
             owner2 = accounts::create_user(c, accounts::NewUser{kNorthOwner, *hash, "Nora", "North", false, "verified", {}},
                                            now_iso);
+        if (!user_id(c, kNewcomer))
+            accounts::create_user(c, accounts::NewUser{kNewcomer, *hash, "Nico", "Newcomer", false, "verified", {}}, now_iso);
         std::int64_t north_id = 0;
         if (auto row = c.query_one("SELECT id FROM academies WHERE name = ?", {std::string(kNorthAcademy)})) {
             north_id = row->integer(0);

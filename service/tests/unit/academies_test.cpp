@@ -814,6 +814,13 @@ TEST_F(AcademiesTest, DemoDataGivesTheDemoOwnerTwoAcademiesAndPathsWithQualified
     EXPECT_EQ(paths[0].at("qualifiedStudentCount").as_int64(), 1);
     EXPECT_EQ(str(paths[1].at("name")), "Purple belt promotion");
     EXPECT_GE(paths[1].at("totalStudentCount").as_int64(), 1);
+    // The newcomer belongs to no academy and joins the demo academy with its code.
+    std::int64_t newcomer = 0;
+    app->database().read([&](storage::Connection& c) { newcomer = accounts::find_user_by_email(c, "newcomer@demo.veltra.test")->id; });
+    EXPECT_TRUE(as(newcomer, Method::get, "/api/users/me").body.at("data").at("user_roles").as_array().empty());
+    auto joined = as(newcomer, Method::post, "/api/academies/join", json::object{{"code", "DEMO2026"}});
+    EXPECT_EQ(joined.status, 201);
+    EXPECT_EQ(joined.body.at("data").at("academy").at("id").as_int64(), demo_academy);
     // In the second academy the demo owner is a student: no staff screens.
     EXPECT_EQ(as(demo_owner, Method::get, "/api/academies/" + std::to_string(north) + "/graduation-paths/analytics?sportId=1")
                   .status,
