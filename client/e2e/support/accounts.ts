@@ -24,8 +24,18 @@ export async function signIn(page: Page, email: string, password: string = DEMO_
     await page.goto(new URL('/login', page.url()).toString());
   }
   await page.locator('input[name="email"]').waitFor();
+  // Signing in reloads the page; the mark tells the old document from the new one.
+  await page.evaluate(() => Object.assign(window, { __beforeSignIn: true }));
   await submitLogin(page, email, password);
-  await page.waitForURL((url) => url.pathname === '/', { timeout: 15_000 });
+  await page.waitForFunction(
+    () =>
+      !('__beforeSignIn' in window) &&
+      document.readyState === 'complete' &&
+      location.pathname === '/' &&
+      document.querySelector('input[name="password"]') === null,
+    undefined,
+    { timeout: 15_000 },
+  );
 }
 
 /** The auth record the client keeps in the page's local storage (browser mode). */

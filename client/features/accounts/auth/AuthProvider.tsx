@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useMemo, useRef, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
@@ -30,13 +30,20 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const isLoading = useAuthStore((state) => state.isLoading);
   const isInitializing = useAuthStore((state) => state.isInitializing);
   const isHydrated = useAuthStore((state) => state.isHydrated);
+  const isLoggingOut = useAuthStore((state) => state.isLoggingOut);
   const started = useRef(false);
+  const [startupBegun, setStartupBegun] = useState(false);
 
   useEffect(() => {
     if (!isHydrated || started.current) return;
     started.current = true;
     void initializeAuth();
+    setStartupBegun(true);
   }, [isHydrated]);
+
+  // A sign-out cut short by the previous run is finished before any screen
+  // mounts, so nothing is fetched with the session being ended.
+  const holdScreens = isHydrated && !startupBegun && isLoggingOut;
 
   useEffect(() => {
     document.addEventListener('visibilitychange', refreshUserOnReturn);
@@ -57,7 +64,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     [user, isLoading, isInitializing],
   );
 
-  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+  return <AuthContext.Provider value={value}>{holdScreens ? null : children}</AuthContext.Provider>;
 }
 
 export function useAuth(): AuthContextValue {
