@@ -32,6 +32,21 @@ describe('sign-in in the browser', () => {
     await page.screenshot({ path: screenshotPath('signin-login-desktop') });
   });
 
+  it('a narrow window shows the form alone, in dark mode too', async () => {
+    const narrow = await env.newPage({ path: '/login', width: 767, height: 800, colorScheme: 'dark' });
+    await narrow.locator('input[name="email"]').waitFor();
+    assert.equal(await narrow.locator('.signin-split__panel').count(), 0);
+    const colours = await narrow.evaluate(() => {
+      const form = document.querySelector('.signin-split') as HTMLElement;
+      const title = document.querySelector('.signin-form__title') as HTMLElement;
+      return { background: getComputedStyle(form).backgroundColor, text: getComputedStyle(title).color };
+    });
+    assert.notEqual(colours.background, colours.text);
+    assert.notEqual(colours.background, 'rgb(250, 250, 250)', 'the dark theme is applied');
+    await narrow.screenshot({ path: screenshotPath('signin-login-mobile-dark') });
+    await narrow.close();
+  });
+
   it('checks the fields before sending anything', async () => {
     const calls: string[] = [];
     page.on('request', (request) => {
