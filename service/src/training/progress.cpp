@@ -69,42 +69,63 @@ std::vector<Path> load_paths(storage::Connection& c, std::int64_t academy_id)
     return out;
 }
 
-std::vector<std::int64_t> path_students(storage::Connection& c, const Path& path)
+std::vector<MemberFigures> member_figures(storage::Connection& c, std::int64_t academy_id, std::int64_t sport_id,
+                                          std::int64_t now_unix, std::optional<std::int64_t> only_user)
 {
-    std::vector<std::int64_t> ids;
-    for (const auto& row : c.query(
-             "SELECT ur.user_id FROM user_roles ur JOIN users u ON u.id = ur.user_id "
-             "WHERE ur.academy_id = ? AND ur.role = 'student' AND ur.status IN ('validated', 'owner_managed') "
-             "AND COALESCE((SELECT g.sort_order FROM graduations gr JOIN grades g ON g.sport_id = gr.sport_id "
-             "AND g.code = gr.belt_color WHERE gr.user_id = ur.user_id AND gr.sport_id = ? "
-             "ORDER BY gr.date_awarded DESC, gr.id DESC LIMIT 1), -1) < ? ORDER BY u.last_name, u.first_name, u.id",
-             {path.academy_id, path.sport_id, path.grade_sort}))
-        ids.push_back(row.integer(0));
-    return ids;
+    const std::string now_iso = core::iso8601_utc(now_unix);
+    std::string sql =
+        "SELECT m.user_id, m.first_name, m.last_name, m.profile_picture_url, m.belt_color, m.joined, m.last_grad, "
+        "m.current_sort, "
+        "(SELECT COUNT(*) FROM student_classes sc JOIN classes cl ON cl.id = sc.class_id "
+        " WHERE sc.student_id = m.user_id AND sc.status = 'attended' AND cl.academy_id = ? "
+        " AND COALESCE(cl.actual_date, cl.original_date) > COALESCE(m.last_grad, '') "
+        " AND COALESCE(cl.actual_date, cl.original_date) <= ?), "
+        "(SELECT COUNT(*) FROM competition_participations cp JOIN competitions co ON co.id = cp.competition_id "
+        " WHERE cp.user_id = m.user_id AND cp.status = 'registered' AND co.date > COALESCE(m.last_grad, '') "
+        " AND co.date <= ?) "
+        "FROM (SELECT ur.user_id, u.first_name, u.last_name, u.profile_picture_url, u.belt_color, ur.created_at AS joined, "
+        "  (SELECT MAX(date_awarded) FROM graduations WHERE user_id = ur.user_id AND sport_id = ?) AS last_grad, "
+        "  (SELECT g.sort_order FROM graduations gr JOIN grades g ON g.sport_id = gr.sport_id AND g.code = gr.belt_color "
+        "   WHERE gr.user_id = ur.user_id AND gr.sport_id = ? ORDER BY gr.date_awarded DESC, gr.id DESC LIMIT 1) "
+        "   AS current_sort "
+        " FROM user_roles ur JOIN users u ON u.id = ur.user_id "
+        " WHERE ur.academy_id = ? AND ur.status IN ('validated', 'owner_managed') ";
+    std::vector<storage::Value> params = {academy_id, now_iso, now_iso, sport_id, sport_id, academy_id};
+    if (only_user) {
+        sql += "AND ur.user_id = ?) m";
+        params.emplace_back(*only_user);
+    } else {
+        sql += "AND ur.role = 'student') m ORDER BY m.last_name, m.first_name, m.user_id";
+    }
+    std::vector<MemberFigures> out;
+    for (const auto& row : c.query(sql, params)) {
+        MemberFigures f;
+        f.user_id = row.integer(0);
+        f.first_name = row.text(1);
+        f.last_name = row.text(2);
+        f.picture = row.optional_text(3);
+        f.belt = row.optional_text(4);
+        f.joined_at = row.text(5);
+        f.last_graduation = row.optional_text(6);
+        f.current_sort = row.optional_integer(7);
+        f.classes = row.integer(8);
+        f.competitions = row.integer(9);
+        out.push_back(std::move(f));
+    }
+    return out;
 }
 
-std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id,
-                                           std::int64_t now_unix)
+StudentProgress progress_from(const Path& path, const MemberFigures& f, std::int64_t now_unix)
 {
-    auto u = c.query_one("SELECT u.id, u.first_name, u.last_name, u.profile_picture_url, u.belt_color, ur.created_at "
-                         "FROM users u JOIN user_roles ur ON ur.user_id = u.id AND ur.academy_id = ? "
-                         "WHERE u.id = ? AND ur.status IN ('validated', 'owner_managed')",
-                         {path.academy_id, user_id});
-    if (!u) return std::nullopt;
     StudentProgress p;
-    p.user_id = u->integer(0);
-    p.first_name = u->text(1);
-    p.last_name = u->text(2);
-    p.picture = u->optional_text(3);
-    p.belt = u->optional_text(4);
-    p.joined_at = u->text(5);
-    auto last = c.query_one("SELECT MAX(date_awarded) FROM graduations WHERE user_id = ? AND sport_id = ?",
-                            {user_id, path.sport_id});
-    if (last && !last->is_null(0)) p.last_graduation = last->text(0);
-    // Counting starts after the latest promotion in the sport.
-    const std::string since = p.last_graduation.value_or("");
-    const std::string now_iso = core::iso8601_utc(now_unix);
-    const auto start = parse_iso(p.last_graduation.value_or(p.joined_at)).value_or(now_unix);
+    p.user_id = f.user_id;
+    p.first_name = f.first_name;
+    p.last_name = f.last_name;
+    p.picture = f.picture;
+    p.belt = f.belt;
+    p.joined_at = f.joined_at;
+    p.last_graduation = f.last_graduation;
+    const auto start = parse_iso(f.last_graduation.value_or(f.joined_at)).value_or(now_unix);
     const auto months = academies::whole_months_between(start, now_unix);
 
     double capped_sum = 0;
@@ -117,18 +138,9 @@ std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& p
         item.min_months = cr.min_months;
         std::int64_t requirement = cr.threshold;
         if (cr.type == "classes_attended") {
-            item.value = c.query_one("SELECT COUNT(*) FROM student_classes sc JOIN classes cl ON cl.id = sc.class_id "
-                                     "WHERE sc.student_id = ? AND sc.status = 'attended' AND cl.academy_id = ? "
-                                     "AND COALESCE(cl.actual_date, cl.original_date) > ? "
-                                     "AND COALESCE(cl.actual_date, cl.original_date) <= ?",
-                                     {user_id, path.academy_id, since, now_iso})
-                             ->integer(0);
+            item.value = f.classes;
         } else if (cr.type == "competition_participations") {
-            item.value = c.query_one("SELECT COUNT(*) FROM competition_participations cp JOIN competitions co "
-                                     "ON co.id = cp.competition_id WHERE cp.user_id = ? AND cp.status = 'registered' "
-                                     "AND co.date > ? AND co.date <= ?",
-                                     {user_id, since, now_iso})
-                             ->integer(0);
+            item.value = f.competitions;
         } else {
             item.value = months;
             requirement = cr.min_months.value_or(cr.threshold);
@@ -143,16 +155,38 @@ std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& p
     return p;
 }
 
-PathCounts path_counts(storage::Connection& c, const Path& path, std::int64_t now_unix)
+bool on_path(const Path& path, const MemberFigures& f) { return f.current_sort.value_or(-1) < path.grade_sort; }
+
+std::vector<StudentProgress> path_progress(storage::Connection& c, const Path& path, std::int64_t now_unix)
+{
+    std::vector<StudentProgress> out;
+    for (const auto& f : member_figures(c, path.academy_id, path.sport_id, now_unix, std::nullopt))
+        if (on_path(path, f)) out.push_back(progress_from(path, f, now_unix));
+    return out;
+}
+
+std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id,
+                                           std::int64_t now_unix)
+{
+    auto rows = member_figures(c, path.academy_id, path.sport_id, now_unix, user_id);
+    if (rows.empty()) return std::nullopt;
+    return progress_from(path, rows.front(), now_unix);
+}
+
+PathCounts path_counts(const Path& path, const std::vector<MemberFigures>& students, std::int64_t now_unix)
 {
     PathCounts counts;
-    for (auto id : path_students(c, path)) {
-        auto p = progress_of(c, path, id, now_unix);
-        if (!p) continue;
+    for (const auto& f : students) {
+        if (!on_path(path, f)) continue;
         ++counts.total;
-        counts.qualified += p->completed;
+        counts.qualified += progress_from(path, f, now_unix).completed;
     }
     return counts;
+}
+
+PathCounts path_counts(storage::Connection& c, const Path& path, std::int64_t now_unix)
+{
+    return path_counts(path, member_figures(c, path.academy_id, path.sport_id, now_unix, std::nullopt), now_unix);
 }
 
 json::object path_json(const Path& p, const PathCounts& counts)

@@ -55,10 +55,33 @@ struct StudentProgress {
 std::optional<Path> load_path(storage::Connection& c, std::int64_t academy_id, std::int64_t path_id);
 std::vector<Path> load_paths(storage::Connection& c, std::int64_t academy_id);
 
-// Students of the academy still below the path's target grade in its sport.
-std::vector<std::int64_t> path_students(storage::Connection& c, const Path& path);
+// What progress is computed from, for one member and one sport: his latest
+// promotion, and his attended classes (in the academy) and competitions since.
+struct MemberFigures {
+    std::int64_t user_id = 0;
+    std::string first_name, last_name;
+    std::optional<std::string> picture, belt;
+    std::string joined_at;
+    std::optional<std::string> last_graduation;
+    std::optional<std::int64_t> current_sort;  // sortOrder of his latest grade in the sport
+    std::int64_t classes = 0;
+    std::int64_t competitions = 0;
+};
 
-// nullopt when the user holds no validated or owner-managed entry in the academy.
+// Either one member (any admitted role) or every admitted student of the
+// academy (validated or owner-managed), by name. Paths of one sport share them.
+std::vector<MemberFigures> member_figures(storage::Connection& c, std::int64_t academy_id, std::int64_t sport_id,
+                                          std::int64_t now_unix, std::optional<std::int64_t> only_user);
+StudentProgress progress_from(const Path& path, const MemberFigures& figures, std::int64_t now_unix);
+// A student is on a path while his latest grade in its sport is below the target.
+bool on_path(const Path& path, const MemberFigures& figures);
+
+// The path's students: admitted students (validated or owner-managed) of the
+// academy still below its target grade in its sport, by name.
+std::vector<StudentProgress> path_progress(storage::Connection& c, const Path& path, std::int64_t now_unix);
+
+// One member's progress; nullopt when he holds no validated or owner-managed
+// entry in the academy.
 std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id,
                                            std::int64_t now_unix);
 
@@ -67,6 +90,7 @@ struct PathCounts {
     std::int64_t total = 0;
 };
 PathCounts path_counts(storage::Connection& c, const Path& path, std::int64_t now_unix);
+PathCounts path_counts(const Path& path, const std::vector<MemberFigures>& students, std::int64_t now_unix);
 
 boost::json::object path_json(const Path& path, const PathCounts& counts);
 boost::json::object progress_json(const Path& path, const StudentProgress& p);

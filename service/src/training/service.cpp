@@ -3,6 +3,7 @@
 #include <boost/json/array.hpp>
 
 #include <algorithm>
+#include <map>
 
 #include "academies/membership.hpp"
 #include "academies/service.hpp"
@@ -233,7 +234,14 @@ core::Response TrainingService::list_paths(core::Request& r)
     json::array out;
     db_.read([&](storage::Connection& c) {
         if (!academies::academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");
-        for (const auto& p : load_paths(c, academy_id)) out.push_back(path_json(p, path_counts(c, p, now())));
+        // The students' figures depend on the sport only: read them once per sport.
+        std::map<std::int64_t, std::vector<MemberFigures>> by_sport;
+        for (const auto& p : load_paths(c, academy_id)) {
+            auto it = by_sport.find(p.sport_id);
+            if (it == by_sport.end())
+                it = by_sport.emplace(p.sport_id, member_figures(c, academy_id, p.sport_id, now(), std::nullopt)).first;
+            out.push_back(path_json(p, path_counts(p, it->second, now())));
+        }
     });
     return core::Response::data(std::move(out));
 }
@@ -410,13 +418,11 @@ core::Response TrainingService::path_students(core::Request& r)
     db_.read([&](storage::Connection& c) {
         auto p = load_path(c, r.param_int("academyId"), r.param_int("pathId"));
         if (!p) throw core::ApiError(404, "error.not_found");
-        for (auto id : training::path_students(c, *p)) {
-            auto s = progress_of(c, *p, id, now());
-            if (!s) continue;
-            if (min_percent && s->global_percent < *min_percent) continue;
-            if (max_percent && s->global_percent > *max_percent) continue;
-            if (completed && s->completed != *completed) continue;
-            rows.push_back(std::move(*s));
+        for (auto& s : path_progress(c, *p, now())) {
+            if (min_percent && s.global_percent < *min_percent) continue;
+            if (max_percent && s.global_percent > *max_percent) continue;
+            if (completed && s.completed != *completed) continue;
+            rows.push_back(std::move(s));
         }
     });
     std::stable_sort(rows.begin(), rows.end(),
