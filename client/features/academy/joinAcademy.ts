@@ -25,7 +25,8 @@ export async function joinAcademyByCode(code: string): Promise<JoinOutcome> {
   try {
     await refreshToken();
     const latest = mostRecentRole(useProfileStore.getState().user?.user_roles);
-    if (latest) useProfileStore.getState().setActiveAcademy(latest.academy_id);
+    // The user record carries only one academy: read the joined one so its name shows at once.
+    if (latest) useProfileStore.getState().setActiveAcademy(latest.academy_id, await academiesApi.get(latest.academy_id));
   } catch (error) {
     console.warn('[Academy] Reloading the user after joining failed', error);
     void queryClient.invalidateQueries({ queryKey: academiesKeys.me() });
