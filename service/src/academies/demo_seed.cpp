@@ -15,9 +15,11 @@ constexpr const char* kNorthOwner = "owner2@demo.veltra.test";
 // An account in no academy at all: the no-academy view and joining by code.
 constexpr const char* kNewcomer = "newcomer@demo.veltra.test";
 
+// Promotions as days before the seeding, so that the demo paths show the
+// same figures whenever the demo data is made.
 struct Step {
     const char* belt;
-    const char* date;
+    int days_ago;
 };
 struct History {
     const char* email;
@@ -28,15 +30,12 @@ const std::vector<History>& histories()
 {
     static const std::vector<History> h = {
         {"owner@demo.veltra.test",
-         {{"White", "2008-01-10"}, {"Blue", "2010-03-15"}, {"Purple", "2012-06-20"}, {"Brown", "2014-09-01"},
-          {"Black", "2017-01-15"}, {"Black1", "2020-02-01"}}},
-        {"professor@demo.veltra.test",
-         {{"White", "2011-02-01"}, {"Blue", "2013-04-10"}, {"Purple", "2015-08-22"}, {"Brown", "2019-05-05"}}},
-        {"student1@demo.veltra.test", {{"White", "2025-09-01"}}},
-        {"student2@demo.veltra.test", {{"White", "2023-01-15"}, {"Blue", "2025-03-20"}}},
-        {"student3@demo.veltra.test", {{"White", "2020-05-10"}, {"Blue", "2022-02-14"}, {"Purple", "2024-06-30"}}},
-        {kNorthOwner, {{"White", "2009-05-01"}, {"Blue", "2011-07-01"}, {"Purple", "2013-09-01"}, {"Brown", "2016-01-10"},
-                       {"Black", "2019-03-03"}}},
+         {{"White", 6900}, {"Blue", 6100}, {"Purple", 5290}, {"Brown", 4490}, {"Black", 3620}, {"Black1", 2510}}},
+        {"professor@demo.veltra.test", {{"White", 5790}, {"Blue", 5000}, {"Purple", 4130}, {"Brown", 2780}}},
+        {"student1@demo.veltra.test", {{"White", 470}}},
+        {"student2@demo.veltra.test", {{"White", 1430}, {"Blue", 635}}},
+        {"student3@demo.veltra.test", {{"White", 2410}, {"Blue", 1765}, {"Purple", 900}}},
+        {kNorthOwner, {{"White", 6440}, {"Blue", 5640}, {"Purple", 4850}, {"Brown", 3990}, {"Black", 2840}}},
     };
     return h;
 }
@@ -124,7 +123,7 @@ AcademySeedReport seed_demo_academies(storage::Database& db, const std::string& 
             auto id = user_id(c, h.email);
             if (!id || c.query_one("SELECT 1 FROM graduations WHERE user_id = ? AND sport_id = ?", {*id, jjb})) continue;
             for (const auto& s : h.steps) {
-                const auto date = std::string(s.date) + "T00:00:00Z";
+                const auto date = core::iso8601_utc((now / 86400 - s.days_ago) * 86400);
                 c.execute("INSERT INTO graduations (user_id, sport_id, belt_color, date_awarded, awarded_by, notes, "
                           "created_at, updated_at) VALUES (?, ?, ?, ?, ?, NULL, ?, ?)",
                           {*id, jjb, std::string(s.belt), date, std::string("Paulo Professor"), now_iso, now_iso});
