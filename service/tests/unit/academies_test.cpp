@@ -455,6 +455,38 @@ TEST_F(AcademiesTest, AcademyUpdatesAreValidatedFieldByField)
     EXPECT_EQ(str(as(owner, Method::get, A()).body.at("data").at("name")), "Alpha");
 }
 
+TEST_F(AcademiesTest, CoOwnersManageTheAcademyButCannotBlockTheMainOwner)
+{
+    write([&](storage::Connection& c) { add_role(c, other_owner, academy, "owner", "validated"); });
+    EXPECT_EQ(as(other_owner, Method::put, A(), json::object{{"phone", "+33 1 23 45 67 89"}}).status, 200);
+    EXPECT_EQ(as(other_owner, Method::get, A("/graduation-paths/analytics?sportId=" + std::to_string(jjb))).status, 200);
+    EXPECT_EQ(as(other_owner, Method::put, A("/users/" + std::to_string(owner) + "/block")).status, 409);
+    // Nor may an owner block himself out of his academy.
+    EXPECT_EQ(as(owner, Method::put, A("/users/" + std::to_string(owner) + "/block")).status, 409);
+    EXPECT_EQ(as(owner, Method::put, A("/users/" + std::to_string(other_owner) + "/block")).status, 200);
+    EXPECT_EQ(as(other_owner, Method::put, A(), json::object{{"phone", "+33 1 00 00 00 00"}}).status, 403);
+}
+
+TEST_F(AcademiesTest, StaffRecordGraduationsOfAdmittedAndManagedMembersOnly)
+{
+    std::int64_t managed = 0;
+    write([&](storage::Connection& c) {
+        managed = accounts::create_user(c, accounts::NewUser{"kid@test", "unused", "Kid", "Managed", false, "verified", {}},
+                                        iso(kNow));
+        add_role(c, managed, academy, "student", "owner_managed");
+        add_role(c, joiner, academy, "student", "pending_for_approval");
+    });
+    const json::object body{{"sportId", jjb}, {"beltColor", "GrayWhite"}, {"dateAwarded", "2026-09-01"}};
+    auto url = [](std::int64_t user) { return "/api/users/" + std::to_string(user) + "/graduations/jjb"; };
+    EXPECT_EQ(as(professor, Method::post, url(managed), body).status, 201);
+    // A pending member's history is readable by the staff who decide on him, not writable.
+    EXPECT_EQ(as(professor, Method::get, url(joiner)).status, 200);
+    EXPECT_EQ(as(professor, Method::post, url(joiner), body).status, 403);
+    // A student does not manage a classmate's history, nor an unknown member's.
+    EXPECT_EQ(as(student, Method::post, url(managed), body).status, 403);
+    EXPECT_EQ(as(student, Method::get, url(999999)).status, 404);
+}
+
 // ---------------------------------------------------------------- sports and grades
 
 TEST_F(AcademiesTest, SportsAndGradesAreNamedInTheRequestedLanguage)
