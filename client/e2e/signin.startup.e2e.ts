@@ -55,6 +55,8 @@ describe('start-up of a signed-in client', () => {
       record.state.isLoggingOut = true;
       window.localStorage.setItem(key, JSON.stringify(record));
     });
+    // Let the signed-in page finish its own calls before listening.
+    await page.waitForLoadState('networkidle');
     const calls = recordSessionCalls(page);
     await page.reload();
     await page.waitForURL((url) => url.pathname === '/login');
