@@ -92,6 +92,9 @@ describe('joining an academy by code and being admitted', () => {
     assert.equal(await page.getByTestId('academy-switcher-sheet').count(), 0);
     // Owner of the active academy: the management entry appears.
     await page.getByTestId('sidebar-management').waitFor();
+    await page.getByTestId('copy-invite-link').click();
+    await page.getByText('Invitation link copied').waitFor();
+    assert.match(await page.evaluate(() => navigator.clipboard.readText()), /\/join-academy\?code=NORTH2026$/);
   });
 
   it('opens the switcher with a double tap on the schedule tab', async () => {

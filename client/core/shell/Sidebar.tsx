@@ -6,6 +6,7 @@ import { useIsAcademyManager, useIsAdmin } from '@/core/stores/profileSelectors'
 import { Icon } from '@/core/ui/Icon';
 import type { IconName } from '@/core/ui/iconNames';
 import { AcademySwitcher } from '@/features/academy/components/AcademySwitcher';
+import { InviteLinkButton } from '@/features/academy/components/InviteLinkButton';
 import './Sidebar.css';
 
 interface SidebarItem {
@@ -104,7 +105,7 @@ export function Sidebar({ mode, width }: SidebarProps) {
       data-testid="sidebar"
       data-collapsed={collapsed}
     >
-      <AcademySwitcher compact={collapsed} />
+      <AcademySwitcher compact={collapsed} actions={collapsed ? undefined : <InviteLinkButton />} />
       <div className="sidebar__section">{SIDEBAR_NAVIGATION.map((item) => renderItem(item))}</div>
       <div className="sidebar__section sidebar__section--bottom">
         {isManager &&
