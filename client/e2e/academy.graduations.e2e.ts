@@ -175,6 +175,21 @@ describe('graduations and graduation paths of the demo owner', () => {
     assert.match((await progress.getByTestId('progress-time_since_last_belt').textContent()) ?? '', /\d+ \/ 3 months/);
   });
 
+  it('shows the average time per belt of the academy', async () => {
+    const sports = await owner.call<{ id: number; slug: string }[]>('GET', '/api/sports');
+    const jjb = sports.data.find((sport) => sport.slug === 'jjb');
+    const analytics = await owner.call<{ belts: { studentCount: number }[] }>(
+      'GET',
+      `/api/academies/${demoAcademyId}/graduation-paths/analytics?sportId=${jjb?.id}`,
+    );
+    assert.ok(analytics.data.belts.length > 0);
+    await page.keyboard.press('Escape');
+    await page.goto(new URL('/owner/graduation-paths/analytics', page.url()).toString());
+    await page.getByTestId('analytics-belt').first().waitFor();
+    assert.equal(await page.getByTestId('analytics-belt').count(), analytics.data.belts.length);
+    assert.match((await page.getByTestId('analytics-belt').first().textContent()) ?? '', /Average time.*Median.*Min.*Max/);
+  });
+
   it('switching academy changes the paths shown', async () => {
     await page.keyboard.press('Escape');
     await page.goto(new URL('/owner/graduation-paths', page.url()).toString());
