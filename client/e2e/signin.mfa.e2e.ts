@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { DEMO_ACCOUNTS, DEMO_PASSWORD, signIn, storedAuthRecord, submitLogin } from './support/accounts';
+import { DEMO_ACCOUNTS, DEMO_PASSWORD, markDocument, signIn, storedAuthRecord, submitLogin, waitForReloadedHome } from './support/accounts';
 import { startAppEnvironment, type AppEnvironment } from './support/environment';
 import { screenshotPath } from './support/paths';
 import { signOutThroughEnvironmentSwitch } from './support/session';
@@ -19,6 +19,8 @@ function differentCode(code: string): string {
 async function reachSecondStep(page: Page): Promise<URL> {
   await submitLogin(page, DEMO_ACCOUNTS.owner, DEMO_PASSWORD);
   await page.waitForURL((url) => url.pathname === '/mfa-verify');
+  await page.getByTestId('code-input').waitFor();
+  await markDocument(page);
   return new URL(page.url());
 }
 
@@ -77,7 +79,7 @@ describe('second factor: enrolment, sign-in with a code and with a backup code, 
     await page.screenshot({ path: screenshotPath('signin-mfa-verify') });
     // The setup used the current step; the service accepts the next one and refuses replays.
     await typeCode(page, totpCode(secret, 1));
-    await page.waitForURL((next) => next.pathname === '/');
+    await waitForReloadedHome(page);
     assert.ok((await storedAuthRecord(page))?.token);
   });
 
@@ -92,7 +94,7 @@ describe('second factor: enrolment, sign-in with a code and with a backup code, 
     await typeCode(page, '00000000');
     await page.getByTestId('mfa-error').waitFor();
     await typeCode(page, backupCodes[0]!);
-    await page.waitForURL((next) => next.pathname === '/');
+    await waitForReloadedHome(page);
   });
 
   it('a used backup code is refused the second time', async () => {
@@ -103,7 +105,7 @@ describe('second factor: enrolment, sign-in with a code and with a backup code, 
     await page.getByTestId('mfa-error').waitFor();
     assert.equal(new URL(page.url()).pathname, '/mfa-verify');
     await typeCode(page, backupCodes[1]!);
-    await page.waitForURL((next) => next.pathname === '/');
+    await waitForReloadedHome(page);
   });
 
   it('disables the second factor with a backup code; the next sign-in asks for none', async () => {

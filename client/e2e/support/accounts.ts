@@ -18,24 +18,34 @@ export async function submitLogin(page: Page, email: string, password: string): 
   await page.locator('form button[type="submit"]').click();
 }
 
-/** Signs in through the login screen and waits until the page has reloaded home. */
-export async function signIn(page: Page, email: string, password: string = DEMO_PASSWORD): Promise<void> {
-  if (!new URL(page.url()).pathname.startsWith('/login')) {
-    await page.goto(new URL('/login', page.url()).toString());
-  }
-  await page.locator('input[name="email"]').waitFor();
-  // Signing in reloads the page; the mark tells the old document from the new one.
-  await page.evaluate(() => Object.assign(window, { __beforeSignIn: true }));
-  await submitLogin(page, email, password);
+/** Marks the current document, so that a reload can be told from an in-page route change. */
+export async function markDocument(page: Page): Promise<void> {
+  await page.evaluate(() => Object.assign(window, { __beforeReload: true }));
+}
+
+/** Waits until a fresh document (see markDocument) shows the signed-in home. */
+export async function waitForReloadedHome(page: Page): Promise<void> {
   await page.waitForFunction(
     () =>
-      !('__beforeSignIn' in window) &&
+      !('__beforeReload' in window) &&
       document.readyState === 'complete' &&
       location.pathname === '/' &&
       document.querySelector('input[name="password"]') === null,
     undefined,
     { timeout: 15_000 },
   );
+}
+
+/** Signs in through the login screen and waits until the page has reloaded home. */
+export async function signIn(page: Page, email: string, password: string = DEMO_PASSWORD): Promise<void> {
+  if (!new URL(page.url()).pathname.startsWith('/login')) {
+    await page.goto(new URL('/login', page.url()).toString());
+  }
+  await page.locator('input[name="email"]').waitFor();
+  // Signing in reloads the page; the guard's own redirect to / comes first.
+  await markDocument(page);
+  await submitLogin(page, email, password);
+  await waitForReloadedHome(page);
 }
 
 /** The auth record the client keeps in the page's local storage (browser mode). */
