@@ -55,3 +55,4 @@ export async function copyInviteLink(joinCode: string): Promise<boolean> {
     return false;
   }
 }
+

@@ -2,6 +2,7 @@
 // reference store so belts show at once after a restart, and written back.
 import { useQueries, useQuery } from '@tanstack/react-query';
 import { useMemo } from 'react';
+import { useTranslation } from 'react-i18next';
 import { useLanguageStore } from '@/core/i18n/languageStore';
 import { useReferenceDataStore, type ReferenceGrade, type ReferenceSport } from '@/core/stores/referenceDataStore';
 import {
@@ -121,4 +122,12 @@ export function GradePreloader() {
     })),
   });
   return null;
+}
+
+/** The grade options of a sport by slug, with the built-in list standing in while it has none. */
+export function useGradeOptions(sportSlug: string | null | undefined) {
+  const grades = useGrades(sportSlug);
+  const { t } = useTranslation();
+  const options = useMemo(() => gradeOptionsFor(grades.data, t), [grades.data, t]);
+  return { options, isLoading: grades.isFetching && !grades.data };
 }

@@ -1,5 +1,5 @@
 import { useMutation } from '@tanstack/react-query';
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { isApiError } from '@/core/api/apiError';
@@ -10,7 +10,7 @@ import { TextField } from '@/core/ui/TextField';
 import { showToast } from '@/core/ui/toastStore';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
 import { graduationsApi, graduationsKeys } from '@/features/training/api/graduationsApi';
-import { gradeOptionsFor, useGrades, useGraduatableSports } from '@/features/training/api/referenceHooks';
+import { useGradeOptions, useGraduatableSports } from '@/features/training/api/referenceHooks';
 import type { GraduationInput } from '@/features/training/api/types';
 import { BeltDot } from '@/features/training/components/BeltDot';
 import {
@@ -47,8 +47,7 @@ export function GraduationFormScreen() {
   });
   const [touched, setTouched] = useState(false);
   const sport = sports.find((candidate) => candidate.id === values.sportId);
-  const grades = useGrades(sport?.slug);
-  const options = useMemo(() => gradeOptionsFor(grades.data, t), [grades.data, t]);
+  const { options, isLoading: gradesLoading } = useGradeOptions(sport?.slug);
   const errors = validateGraduationForm(values);
   const invalid = Object.keys(errors).length > 0;
   useEscapeKey(close);
@@ -160,7 +159,7 @@ export function GraduationFormScreen() {
             name="beltColor"
             style={{ flex: 1 }}
             value={values.beltColor}
-            disabled={!sport || (grades.isFetching && !grades.data)}
+            disabled={!sport || gradesLoading}
             onChange={(event) => change({ beltColor: event.target.value })}
           >
             <option value="" />

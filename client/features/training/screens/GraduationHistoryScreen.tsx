@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { isApiError } from '@/core/api/apiError';
 import { queryClient } from '@/core/api/queryClient';
-import { useActiveAcademyId, useIsAcademyManager, useUser, useUserId } from '@/core/stores/profileSelectors';
+import { useUser, useUserId } from '@/core/stores/profileSelectors';
 import type { UserRoleStatus } from '@/core/stores/profileTypes';
 import { confirmDialog } from '@/core/ui/alertStore';
 import { Button, IconButton } from '@/core/ui/Button';
@@ -18,7 +18,8 @@ import { useAllCachedGrades, useGraduatableSports } from '@/features/training/ap
 import type { Graduation, Sport } from '@/features/training/api/types';
 import { getBeltColorLabel } from '@/features/training/belts/beltColors';
 import { UserAvatar } from '@/features/training/components/UserAvatar';
-import { canManageUserGraduations, formatAwardDate, isoToDateInput } from '@/features/training/graduationRules';
+import { formatAwardDate, isoToDateInput } from '@/features/training/graduationRules';
+import { useCanManageUserGraduations } from '@/features/training/useCanManageUserGraduations';
 import '@/features/training/components/training.css';
 
 export function GraduationHistoryScreen() {
@@ -30,17 +31,10 @@ export function GraduationHistoryScreen() {
   const memberId = Number(id);
   const viewerId = useUserId();
   const viewer = useUser();
-  const isAcademyManager = useIsAcademyManager();
-  const activeAcademyId = useActiveAcademyId();
   const { sports, isLoading: sportsLoading } = useGraduatableSports();
   const grades = useAllCachedGrades();
-  const canManage = canManageUserGraduations({
-    viewerId,
-    memberId,
-    isAcademyManager,
-    activeAcademyId,
-    memberStatus: (params.get('memberStatus') ?? undefined) as UserRoleStatus | undefined,
-  });
+  // Member screens pass the member's status in the active academy.
+  const canManage = useCanManageUserGraduations(memberId, (params.get('memberStatus') ?? undefined) as UserRoleStatus | undefined);
   const memberPicture = memberId === viewerId ? viewer?.profilePictureUrl : params.get('photo');
   useEscapeKey(close);
 
