@@ -190,6 +190,36 @@ describe('graduations and graduation paths of the demo owner', () => {
     assert.match((await page.getByTestId('analytics-belt').first().textContent()) ?? '', /Average time.*Median.*Min.*Max/);
   });
 
+  it('deletes a path after asking, and a graduation from the history', async () => {
+    const paths = await owner.call<PathRecord[]>('GET', `/api/academies/${demoAcademyId}/graduation-paths`);
+    const created = paths.data.find((path) => path.name === NEW_PATH);
+    assert.ok(created);
+    await page.goto(new URL(`/owner/graduation-paths/${created.id}`, page.url()).toString());
+    await page.getByTestId('path-detail').getByRole('button', { name: 'Delete' }).click();
+    const dialog = page.getByRole('alertdialog');
+    await dialog.getByText('Are you sure you want to delete this path?').waitFor();
+    await dialog.getByRole('button', { name: 'Delete' }).click();
+    await page.waitForURL((url) => !url.pathname.endsWith(`/graduation-paths/${created.id}`));
+    const after = await owner.call<PathRecord[]>('GET', `/api/academies/${demoAcademyId}/graduation-paths`);
+    assert.deepEqual(
+      after.data.map((path) => path.name),
+      ['Blue belt promotion', 'Purple belt promotion'],
+    );
+
+    await page.goto(new URL(`/graduation-history/${ownerId}`, page.url()).toString());
+    const items = page.getByTestId('graduation-item');
+    await items.first().waitFor();
+    const count = await items.count();
+    await items.first().getByRole('button', { name: 'Edit' }).click();
+    await items.first().getByRole('menuitem', { name: 'Delete' }).click();
+    await dialog.getByText('Delete this graduation?').waitFor();
+    await dialog.getByRole('button', { name: 'Delete' }).click();
+    await page.getByText('Graduation deleted').waitFor();
+    await page.waitForFunction((expected) => document.querySelectorAll('[data-testid="graduation-item"]').length === expected, count - 1);
+    const me = await owner.call<{ beltColor: string }>('GET', '/api/users/me');
+    assert.equal(me.data.beltColor, 'Black1');
+  });
+
   it('switching academy changes the paths shown', async () => {
     await page.keyboard.press('Escape');
     await page.goto(new URL('/owner/graduation-paths', page.url()).toString());
