@@ -1,9 +1,10 @@
-import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useNavigate } from 'react-router';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
 import {
-  login,
+  login as signIn,
   logout,
   refreshToken,
   refreshUserProfile,
@@ -12,7 +13,7 @@ import {
 import { initializeAuth, refreshUserOnReturn } from '@/features/accounts/auth/authStartup';
 
 interface AuthContextValue {
-  /** Resolves with the challenge when a second factor is due; otherwise the page reloads. */
+  /** Opens the second-factor screen when one is due (and resolves with the challenge); otherwise the page reloads home. */
   login: (email: string, password: string) => Promise<LoginOutcome>;
   logout: () => Promise<void>;
   refreshUserProfile: () => Promise<void>;
@@ -25,6 +26,7 @@ interface AuthContextValue {
 
 const AuthContext = createContext<AuthContextValue | null>(null);
 
+/** Provided once at the root, inside the router. */
 export function AuthProvider({ children }: { children: ReactNode }) {
   const user = useProfileStore((state) => state.user);
   const isLoading = useAuthStore((state) => state.isLoading);
@@ -32,6 +34,19 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const isHydrated = useAuthStore((state) => state.isHydrated);
   const isLoggingOut = useAuthStore((state) => state.isLoggingOut);
   const started = useRef(false);
+  const navigate = useNavigate();
+
+  const login = useCallback(
+    async (email: string, password: string) => {
+      const outcome = await signIn(email, password);
+      if (outcome.kind === 'mfaRequired') {
+        const query = new URLSearchParams({ challengeToken: outcome.challengeToken, email: outcome.email });
+        navigate(`/mfa-verify?${query.toString()}`);
+      }
+      return outcome;
+    },
+    [navigate],
+  );
   const [startupBegun, setStartupBegun] = useState(false);
 
   useEffect(() => {
@@ -61,7 +76,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       isInitializing,
       isAuthenticated: user !== null,
     }),
-    [user, isLoading, isInitializing],
+    [login, user, isLoading, isInitializing],
   );
 
   return <AuthContext.Provider value={value}>{holdScreens ? null : children}</AuthContext.Provider>;

@@ -1,5 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
 import { appSession } from '@/core/api/session';
 import { changeCatalogueLanguage } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
@@ -296,6 +297,12 @@ describe('useAuth', () => {
       useAuth();
       return null;
     }
-    expect(() => render(<Probe />)).toThrow('useAuth must be used within AuthProvider');
+    expect(() =>
+      render(
+        <MemoryRouter>
+          <Probe />
+        </MemoryRouter>,
+      ),
+    ).toThrow('useAuth must be used within AuthProvider');
   });
 });

@@ -1,6 +1,6 @@
 import { useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Link, useNavigate } from 'react-router';
+import { Link } from 'react-router';
 import { APP_VERSION } from '@/core/shell/appConfig';
 import { Button } from '@/core/ui/Button';
 import { TextField } from '@/core/ui/TextField';
@@ -17,7 +17,6 @@ interface FieldErrors {
 export function LoginScreen() {
   const { t } = useTranslation();
   const { login, isLoading } = useAuth();
-  const navigate = useNavigate();
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
   const [error, setError] = useState<string | null>(null);
@@ -37,11 +36,8 @@ export function LoginScreen() {
     setFieldErrors(errors);
     if (errors.email || errors.password) return;
     try {
-      const outcome = await login(typedEmail, password);
-      if (outcome.kind === 'mfaRequired') {
-        const query = new URLSearchParams({ challengeToken: outcome.challengeToken, email: outcome.email });
-        navigate(`/mfa-verify?${query.toString()}`);
-      }
+      // A second factor opens its screen; otherwise the page reloads home.
+      await login(typedEmail, password);
     } catch (failure) {
       const message = failure instanceof Error ? failure.message : '';
       setError(message || t('common:errors.generic'));

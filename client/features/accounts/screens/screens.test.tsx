@@ -52,8 +52,8 @@ function Location() {
 function renderAt(path: string, routes: Record<string, ReactNode>) {
   return render(
     <QueryClientProvider client={queryClient}>
-      <AuthProvider>
-        <MemoryRouter initialEntries={[path]}>
+      <MemoryRouter initialEntries={[path]}>
+        <AuthProvider>
           <Routes>
             {Object.entries(routes).map(([routePath, element]) => (
               <Route key={routePath} path={routePath} element={element} />
@@ -61,8 +61,8 @@ function renderAt(path: string, routes: Record<string, ReactNode>) {
             <Route path="*" element={<p>elsewhere</p>} />
           </Routes>
           <Location />
-        </MemoryRouter>
-      </AuthProvider>
+        </AuthProvider>
+      </MemoryRouter>
     </QueryClientProvider>,
   );
 }
