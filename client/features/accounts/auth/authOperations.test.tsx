@@ -9,7 +9,7 @@ import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
 import { createCredentialBridge, installHostBridge, resetClientState, type PageObserver } from '@/tests/clientState';
 import { startTestServer, type Reply, type TestServer } from '@/tests/testServer';
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { AuthProvider, useAuth } from '@/features/accounts/auth/AuthProvider';
 import {
   LOGIN_CONNECTION_FAILURE_TEXT,
   login,
@@ -287,6 +287,30 @@ describe('manual refresh', () => {
     expect(useAuthStore.getState()).toMatchObject({ token: 'access-2', refreshToken: 'refresh-2' });
     expect(requestsTo('/api/users/me')[0]!.headers.authorization).toBe('Bearer access-2');
     expect(useProfileStore.getState().user?.id).toBe(7);
+  });
+});
+
+describe('auth provider', () => {
+  it('mounts no screen with the saved user while finishing a sign-out cut short', async () => {
+    useAuthStore.setState({ token: 'access-1', isLoggingOut: true, isHydrated: true });
+    useProfileStore.getState().setUser(USER);
+    const seen: Array<number | null> = [];
+    function Screen() {
+      const { user, isInitializing } = useAuth();
+      seen.push(user?.id ?? null);
+      return <p>{isInitializing ? 'starting' : 'ready'}</p>;
+    }
+    const view = render(
+      <MemoryRouter>
+        <AuthProvider>
+          <Screen />
+        </AuthProvider>
+      </MemoryRouter>,
+    );
+    await vi.waitFor(() => expect(view.getByText('ready')).toBeTruthy());
+    expect(seen.every((id) => id === null)).toBe(true);
+    expect(server.requests).toEqual([]);
+    view.unmount();
   });
 });
 
