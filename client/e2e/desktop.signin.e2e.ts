@@ -26,18 +26,28 @@ function storedRecord(session: DesktopSession): AuthRecord | null {
   return raw ? (JSON.parse(raw) as AuthRecord) : null;
 }
 
-/** Run by an ordinary start of the host: waits for start-up to settle and reports where it landed. */
+/** Run by an ordinary start of the host: reports where start-up settled (the same state for a second). */
 const WHERE_DID_IT_LAND = `
+  const look = () => ({
+    path: location.pathname,
+    signedIn: document.querySelector('[data-testid="shell-content"]') !== null,
+    signInForm: document.querySelector('input[name="password"]') !== null,
+    pageStorage: localStorage.getItem('${AUTH_KEY}'),
+  });
   const deadline = Date.now() + 20000;
+  let last = JSON.stringify(look());
+  let since = Date.now();
   while (Date.now() < deadline) {
-    const signedIn = document.querySelector('[data-testid="shell-content"]') !== null;
-    const signInForm = document.querySelector('input[name="password"]') !== null;
-    if (signedIn || signInForm) {
-      return { path: location.pathname, signedIn, signInForm, pageStorage: localStorage.getItem('${AUTH_KEY}') };
-    }
     await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = JSON.stringify(look());
+    if (now !== last) {
+      last = now;
+      since = Date.now();
+    } else if (Date.now() - since >= 1000 && (look().signedIn || look().signInForm)) {
+      return look();
+    }
   }
-  return { path: location.pathname, signedIn: false, signInForm: false, timedOut: true };
+  return { ...look(), timedOut: true };
 `;
 
 describe('the desktop host: sign-in, a restart that keeps the session, sign-out', () => {

@@ -33,6 +33,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const isInitializing = useAuthStore((state) => state.isInitializing);
   const isHydrated = useAuthStore((state) => state.isHydrated);
   const isLoggingOut = useAuthStore((state) => state.isLoggingOut);
+  const hasToken = useAuthStore((state) => state.token !== null);
   const started = useRef(false);
   const navigate = useNavigate();
 
@@ -56,9 +57,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setStartupBegun(true);
   }, [isHydrated]);
 
-  // A sign-out cut short by the previous run is finished before any screen
-  // mounts, so nothing is fetched with the session being ended.
-  const holdScreens = isHydrated && !startupBegun && isLoggingOut;
+  // A sign-out cut short by the previous run, or a user saved without a
+  // session, is settled before any screen mounts: no screen shows that user
+  // or fetches on its behalf.
+  const holdScreens = isHydrated && !startupBegun && (isLoggingOut || (!hasToken && user !== null));
 
   useEffect(() => {
     document.addEventListener('visibilitychange', refreshUserOnReturn);

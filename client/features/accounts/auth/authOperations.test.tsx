@@ -291,8 +291,11 @@ describe('manual refresh', () => {
 });
 
 describe('auth provider', () => {
-  it('mounts no screen with the saved user while finishing a sign-out cut short', async () => {
-    useAuthStore.setState({ token: 'access-1', isLoggingOut: true, isHydrated: true });
+  it.each([
+    { label: 'finishing a sign-out cut short', auth: { token: 'access-1', isLoggingOut: true } },
+    { label: 'a user saved without a session', auth: { token: null, isLoggingOut: false } },
+  ])('mounts no screen with the saved user: $label', async ({ auth }) => {
+    useAuthStore.setState({ ...auth, isHydrated: true });
     useProfileStore.getState().setUser(USER);
     const seen: Array<number | null> = [];
     function Screen() {
