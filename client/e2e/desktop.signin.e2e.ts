@@ -85,6 +85,13 @@ describe('the desktop host: sign-in, a restart that keeps the session, sign-out'
         'the signed-in area',
       );
       assert.equal(await host.execute(`return localStorage.getItem('${AUTH_KEY}')`), null);
+      // The academy name is the last thing the home screen draws; give the web
+      // process a moment to paint it before capturing the window.
+      await host.waitUntil(
+        `return document.querySelector('[data-testid="academy-home-name"]')?.textContent === 'Veltra Demo Academy'`,
+        'the academy home',
+      );
+      await new Promise((resolve) => setTimeout(resolve, 500));
       await host.screenshot(screenshotPath('desktop-signed-in'));
     } finally {
       await host.end();
