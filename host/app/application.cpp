@@ -360,6 +360,7 @@ AppContext build_context(Options options) {
               ctx.api_base_url.empty() ? std::string("null")
                                        : nlohmann::json(ctx.api_base_url)
                                              .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+  prepare_updater(ctx);
   return ctx;
 }
 

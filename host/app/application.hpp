@@ -1,9 +1,14 @@
 #pragma once
 // The GTK / WebKitGTK layer: application, window, web view and bridge wiring.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content_table.hpp"
+
+namespace veltra::updater {
+class UpdaterService;
+}
 
 namespace veltra::host {
 
@@ -20,6 +25,12 @@ struct AppContext {
   std::string bridge_token;   // per-run secret known only to the injected bridge script
   std::string api_base_url;   // run-time override of the service address, or empty
   std::string bridge_script;  // the user script with token and address filled in
+  // Where this run was started from, read once at start: an update replaces
+  // that folder, and a restart starts the executable at this path (the new
+  // version then). Empty when it could not be read.
+  std::string install_executable;
+  std::shared_ptr<updater::UpdaterService> updater;  // null: updates unavailable, see updater_error
+  std::string updater_error;
 };
 
 // Builds the context; throws on an inconsistent embedded table.

@@ -180,6 +180,7 @@ const CommandTable& commands() {
     register_dialog_commands(t);
     register_process_commands(t);
     register_credential_commands(t);
+    register_updater_commands(t);
     return t;
   }();
   return table;

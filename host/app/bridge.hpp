@@ -66,6 +66,11 @@ void register_window_commands(CommandTable& table);
 void register_dialog_commands(CommandTable& table);
 void register_process_commands(CommandTable& table);
 void register_credential_commands(CommandTable& table);
+void register_updater_commands(CommandTable& table);
+
+// Locates the running install and sets up the updater (feed and key fixed at
+// build time; test overrides only for test runs). Called while the context is built.
+void prepare_updater(AppContext& context);
 
 // A user content manager carrying the bridge for one view; call attach_view
 // once the view exists (the manager must be given to the view at creation).

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bridge.hpp"
@@ -12,15 +11,11 @@ namespace veltra::host {
 
 void register_process_commands(CommandTable& t) {
   t.add("plugin:process|restart", [](CommandContext& ctx, const nlohmann::json&, ReplyPtr reply) {
-    // The path the binary was started from: after an update it holds the new
-    // version (executing /proc/self/exe itself would start the old inode again).
-    char* link = g_file_read_link("/proc/self/exe", nullptr);
-    std::string exe = link ? link : (ctx.app->options.argv.empty() ? "" : ctx.app->options.argv[0]);
-    g_free(link);
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
-      exe.resize(exe.size() - kDeleted.size());
-    }
+    // The executable at the path this run was started from, as read at start:
+    // after an update that path holds the new version, while /proc/self/exe
+    // now names the old file in the moved-aside (and removed) folder.
+    std::string exe = ctx.app->install_executable;
+    if (exe.empty()) exe = ctx.app->options.argv.empty() ? "" : ctx.app->options.argv[0];
     if (exe.empty()) return reply->reject("restart failed: the host's own path is unknown");
     std::vector<char*> argv;
     argv.push_back(exe.data());
