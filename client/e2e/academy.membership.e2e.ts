@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { DEMO_ACCOUNTS, signIn } from './support/accounts';
+import { DEMO_ACCOUNTS, DEMO_PASSWORD, signIn, submitLogin } from './support/accounts';
 import { startAppEnvironment, type AppEnvironment } from './support/environment';
 import { screenshotPath } from './support/paths';
 import { serviceSignIn } from './support/serviceApi';
@@ -113,5 +113,16 @@ describe('joining an academy by code and being admitted', () => {
     await page.waitForURL((url) => url.pathname === '/login' || url.pathname === '/signup');
     const stored = await page.evaluate(() => window.localStorage.getItem('@veltra_academy:pending_deeplink'));
     assert.equal(stored, '/join-academy?code=DEMO2026');
+  });
+
+  it('reopens the invitation link once the visitor has signed in', async () => {
+    if (new URL(page.url()).pathname !== '/login') await page.goto(`${env.client.url}/login`);
+    await page.locator('input[name="email"]').waitFor();
+    await submitLogin(page, 'newcomer@demo.veltra.test', DEMO_PASSWORD);
+    await page.waitForURL((url) => url.pathname === '/join-academy' && url.searchParams.get('code') === 'DEMO2026');
+    await page.locator('input[name="code"]').waitFor();
+    assert.equal(await page.locator('input[name="code"]').inputValue(), 'DEMO2026');
+    const stored = await page.evaluate(() => window.localStorage.getItem('@veltra_academy:pending_deeplink'));
+    assert.equal(stored, null, 'the link is reopened only once');
   });
 });

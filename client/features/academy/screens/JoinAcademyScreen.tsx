@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { isScreenBuilt } from '@/core/shell/screens';
-import { PLAIN_STORAGE_KEYS, plainStorage } from '@/core/stores/platformStorage';
+import { savePendingDeepLink } from '@/core/shell/pendingDeepLink';
 import { presentAlert } from '@/core/ui/alertStore';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
@@ -24,7 +24,7 @@ export function JoinAcademyScreen() {
   useEffect(() => {
     if (!signedOut) return;
     // Reopened after signing in.
-    void plainStorage.setItem(PLAIN_STORAGE_KEYS.pendingDeeplink, code ? `/join-academy?code=${code}` : '/join-academy');
+    void savePendingDeepLink(code ? `/join-academy?code=${encodeURIComponent(code)}` : '/join-academy');
     navigate(isScreenBuilt('/signup') ? '/signup' : '/login', { replace: true });
   }, [signedOut, code, navigate]);
 

@@ -12,6 +12,7 @@ import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { PLAIN_STORAGE_KEYS, plainStorage } from '@/core/stores/platformStorage';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
+import { takePendingDeepLink } from '@/core/shell/pendingDeepLink';
 import { accessTokenOf, authApi, isMfaChallenge, type TokenAnswer } from '@/features/accounts/api/authApi';
 
 /** Shown untranslated when the service cannot be reached at sign-in. */
@@ -19,9 +20,13 @@ export const LOGIN_CONNECTION_FAILURE_TEXT = 'Impossible de se connecter. Vérif
 
 export type LoginOutcome = { kind: 'signedIn' } | { kind: 'mfaRequired'; challengeToken: string; email: string };
 
-/** Sign-in and sign-out reload the page so every store starts afresh. */
-export function goHome(): void {
-  pageLocation.replace('/');
+/**
+ * Sign-in reloads the page so every store starts afresh, on the link a
+ * signed-out visitor had opened (an invitation, a check-in code) if any.
+ */
+export async function goHome(): Promise<void> {
+  const pending = await takePendingDeepLink();
+  pageLocation.replace(pending ?? '/');
 }
 
 function loginFailureText(error: unknown): string {
@@ -72,7 +77,7 @@ export async function login(email: string, password: string): Promise<LoginOutco
       user = tokens.user;
     }
     if (user) rememberUser(user);
-    goHome();
+    await goHome();
     return { kind: 'signedIn' };
   } finally {
     useAuthStore.getState().setLoading(false);
@@ -99,7 +104,7 @@ export async function verifyMfaLogin(challengeToken: string, code: string): Prom
   } catch (error) {
     console.warn('Failed to fetch user profile after MFA:', error);
   }
-  goHome();
+  await goHome();
 }
 
 /** Signs out. Never fails: service errors are ignored and the local state is cleared. */
