@@ -2,6 +2,7 @@
 # End-to-end update of the real desktop host. The page's own update check runs
 # when the shell mounts; the test serves a release feed on loopback and answers
 # the native question from the keyboard (xdotool):
+#   an ordinary run (no test flag): the feed and key overrides are ignored;
 #   1.0.850 offered (the running version): no question, nothing changes;
 #   1.0.851 signed with another key, accepted: downloaded, nothing installed,
 #     nothing shown, the host keeps running;
@@ -92,11 +93,12 @@ publish() { # version signing-key
     "$1" "$BASE" "$(base64 -w0 "$T/feed/dev/new.tar.gz.minisig")" >"$T/feed/dev/latest.json"
 }
 FEED_ENV=(VELTRA_UPDATER_ENDPOINT_OVERRIDE="$BASE/dev/latest.json" VELTRA_UPDATER_PUBKEY_OVERRIDE="$(sed -n 2p "$T/ours.pub")")
-start_host() {
+launch() { # host options...
   # env execs the host, so $! is the host itself and stop_host ends it.
-  env "${FEED_ENV[@]}" "$T/app/veltra-academy" --test-script="$T/hold.js" >"$T/host.out" 2>"$T/host.err" &
+  env "${FEED_ENV[@]}" "$T/app/veltra-academy" "$@" >"$T/host.out" 2>"$T/host.err" &
   HOST_PID=$!
 }
+start_host() { launch --test-script="$T/hold.js"; }
 wait_for_log() { # text seconds
   for _ in $(seq $(($2 * 10))); do
     grep -qF -- "$1" "$T/host.err" 2>/dev/null && return 0
@@ -134,9 +136,23 @@ answer_dialog() { # key
 }
 unchanged() { cmp -s "$HOST" "$T/app/veltra-academy"; }
 
+# --- an ordinary run: the feed and key of the build, whatever the environment says --------
+publish 1.0.851 ours
+launch
+wait_for_log "Could not fetch a valid release JSON from the remote" 60 ||
+  wait_for_log "no newer release than" 1 || wait_for_log " offered" 1 || fail "the page did not check for an update"
+if grep -qF "test override" "$T/host.err" || grep -qF "release 1.0.851 offered" "$T/host.err"; then
+  fail "a run without the test flag took the feed or key from the environment"
+fi
+stop_host
+unchanged || fail "a run without the test flag changed the install folder"
+pass "without the test flag the environment cannot change the feed or key"
+
 # --- the running version offered: no question --------------------------------------
 publish 1.0.850 ours
 start_host
+wait_for_log "test override of the release feed" 30 ||
+  fail "the host ignores the test overrides: configure with VELTRA_UPDATER_TEST_OVERRIDES=ON to run this test"
 wait_for_log "no newer release than 1.0.850" 60 || fail "the page did not check for an update"
 sleep 2
 [ -z "$(dialogs)" ] || fail "1.0.850 was offered to the user"
