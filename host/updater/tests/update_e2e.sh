@@ -137,11 +137,11 @@ answer_dialog() { # key
 unchanged() { cmp -s "$HOST" "$T/app/veltra-academy"; }
 
 # --- an ordinary run: the feed and key of the build, whatever the environment says --------
-publish 1.0.851 ours
+publish 1.0.999 ours  # a version no feed at the build's own address would offer
 launch
 wait_for_log "Could not fetch a valid release JSON from the remote" 60 ||
   wait_for_log "no newer release than" 1 || wait_for_log " offered" 1 || fail "the page did not check for an update"
-if grep -qF "test override" "$T/host.err" || grep -qF "release 1.0.851 offered" "$T/host.err"; then
+if grep -qF "test override" "$T/host.err" || grep -qF "release 1.0.999 offered" "$T/host.err"; then
   fail "a run without the test flag took the feed or key from the environment"
 fi
 stop_host
