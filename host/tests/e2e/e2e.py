@@ -118,7 +118,9 @@ def answer_dialog(title, key, deadline):
         ids = found.stdout.split()
         if ids:
             subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], capture_output=True, timeout=10)
-            subprocess.run(["xdotool", "key", "--window", ids[-1], key], capture_output=True, timeout=10)
+            # A plain key to the focused window: with --window, xdotool fails on the
+            # window the key just closed before releasing it, and the key stays held.
+            subprocess.run(["xdotool", "key", key], capture_output=True, timeout=10)
             return True
         time.sleep(0.2)
     return False
