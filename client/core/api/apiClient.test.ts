@@ -1,16 +1,16 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiClient, unwrapData } from '@/core/api/apiClient';
 import { isApiError, type ApiError } from '@/core/api/apiError';
 import { queryClient } from '@/core/api/queryClient';
 import { TokenRefreshError } from '@/core/api/tokenRefresh';
 import { appSession, setAuthToken, setAuthTokens } from '@/core/api/session';
-import { changeCatalogueLanguage } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useProfileStore } from '@/core/stores/profileStore';
 import { createCredentialBridge, inMinutes, installHostBridge, resetClientState, type PageObserver } from '@/tests/clientState';
-import { startTestServer, type TestServer } from '@/tests/testServer';
+import { withTestServer } from '@/tests/serverSetup';
+import { startTestServer } from '@/tests/testServer';
 
-let server: TestServer;
+const server = withTestServer({ language: 'en' });
 let page: PageObserver;
 // Short delays keep the retry paths fast; their order is what matters here.
 const client = new ApiClient({ timeoutMs: 2000, refreshRetryDelaysMs: [5, 10] });
@@ -39,26 +39,9 @@ function refreshAnswers(access = 'fresh-access', expiresInMinutes = 60) {
   }));
 }
 
-beforeAll(async () => {
-  server = await startTestServer();
-  await changeCatalogueLanguage('en');
-});
-
-afterAll(async () => {
-  await server.close();
-  await changeCatalogueLanguage('fr');
-});
-
 beforeEach(() => {
   page = resetClientState();
-  server.reset();
-  vi.stubEnv('VITE_API_BASE_URL', server.url);
   vi.spyOn(console, 'warn').mockImplementation(() => {});
-});
-
-afterEach(() => {
-  vi.unstubAllEnvs();
-  vi.restoreAllMocks();
 });
 
 describe('request pipeline', () => {

@@ -1,13 +1,13 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiClient } from '@/core/api/apiClient';
 import { appSession } from '@/core/api/session';
 import { i18n } from '@/core/i18n/i18n';
 import { useLanguageStore } from '@/core/i18n/languageStore';
 import { resetClientState } from '@/tests/clientState';
-import { startTestServer, type TestServer } from '@/tests/testServer';
+import { withTestServer } from '@/tests/serverSetup';
 
 const KEY = 'veltra-language-storage';
-let server: TestServer;
+const server = withTestServer();
 
 function systemLocales(locales: string[]) {
   vi.spyOn(navigator, 'languages', 'get').mockReturnValue(locales);
@@ -20,22 +20,9 @@ async function hydrate(record: string | null): Promise<void> {
   await useLanguageStore.persist.rehydrate();
 }
 
-beforeAll(async () => {
-  server = await startTestServer();
-});
-
-afterAll(() => server.close());
-
 beforeEach(() => {
   resetClientState();
-  server.reset();
-  vi.stubEnv('VITE_API_BASE_URL', server.url);
   useLanguageStore.setState({ preference: 'system', currentLanguage: 'fr' });
-});
-
-afterEach(() => {
-  vi.unstubAllEnvs();
-  vi.restoreAllMocks();
 });
 
 describe('language store start-up', () => {

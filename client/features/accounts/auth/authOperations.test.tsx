@@ -1,14 +1,14 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { appSession } from '@/core/api/session';
-import { changeCatalogueLanguage } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
 import { createCredentialBridge, installHostBridge, resetClientState, type PageObserver } from '@/tests/clientState';
-import { startTestServer, type Reply, type TestServer } from '@/tests/testServer';
+import { withTestServer } from '@/tests/serverSetup';
+import type { Reply } from '@/tests/testServer';
 import { AuthProvider, useAuth } from '@/features/accounts/auth/AuthProvider';
 import {
   LOGIN_CONNECTION_FAILURE_TEXT,
@@ -27,32 +27,13 @@ const USER: CurrentUser = {
 };
 const TOKENS = { access_token: 'access-1', refresh_token: 'refresh-1', expires_at: '2030-01-01T00:00:00Z' };
 
-let server: TestServer;
+const server = withTestServer({ language: 'en' });
 let page: PageObserver;
 
-beforeAll(async () => {
-  server = await startTestServer();
-  await changeCatalogueLanguage('en');
-});
-
-afterAll(async () => {
-  await server.close();
-  await changeCatalogueLanguage('fr');
-});
-
 beforeEach(() => {
-  server.reset();
   page = resetClientState();
   useOnboardingStore.setState({ hasEverLoggedIn: false });
   useAuthStore.setState({ isInitializing: true });
-  // A stand-in for the host in browser mode is not possible: the bridge would
-  // make it a desktop page. Point the client at the test server through the build setting.
-  vi.stubEnv('VITE_API_BASE_URL', server.url);
-});
-
-afterEach(() => {
-  vi.unstubAllEnvs();
-  vi.restoreAllMocks();
 });
 
 const requestsTo = (path: string) => server.requests.filter((request) => request.path === path);

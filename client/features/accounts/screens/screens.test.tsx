@@ -2,14 +2,14 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { QueryClientProvider } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { queryClient } from '@/core/api/queryClient';
-import { changeCatalogueLanguage } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
 import { resetClientState, type PageObserver } from '@/tests/clientState';
-import { startTestServer, type Reply, type TestServer } from '@/tests/testServer';
+import { withTestServer } from '@/tests/serverSetup';
+import type { Reply } from '@/tests/testServer';
 import { AuthProvider } from '@/features/accounts/auth/AuthProvider';
 import { SecuritySection } from '@/features/accounts/components/SecuritySection';
 import { SplitSignInLayout, TAGLINE_INTERVAL_MS, TAGLINE_SWAP_DELAY_MS } from '@/features/accounts/components/SplitSignInLayout';
@@ -17,31 +17,17 @@ import { LoginScreen } from '@/features/accounts/screens/LoginScreen';
 import { MfaSetupScreen } from '@/features/accounts/screens/MfaSetupScreen';
 import { MfaVerifyScreen } from '@/features/accounts/screens/MfaVerifyScreen';
 
-let server: TestServer;
+const server = withTestServer({ language: 'en' });
 let page: PageObserver;
 
-beforeAll(async () => {
-  server = await startTestServer();
-  await changeCatalogueLanguage('en');
-});
-
-afterAll(async () => {
-  await server.close();
-  await changeCatalogueLanguage('fr');
-});
-
 beforeEach(() => {
-  server.reset();
   page = resetClientState();
   useAuthStore.setState({ isInitializing: false, isHydrated: true });
-  vi.stubEnv('VITE_API_BASE_URL', server.url);
 });
 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  vi.unstubAllEnvs();
-  vi.restoreAllMocks();
 });
 
 function Location() {
