@@ -44,15 +44,32 @@ export const PATH_DEPENDENT_KEYS = [
 
 const base = (academyId: number) => `/api/academies/${academyId}/graduation-paths`;
 
+const finiteOr = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
+
 /** A students page; a missing or partial `meta` takes its defaults. */
 export function readStudentsPage(body: unknown): PathStudentsPage {
   const record = (typeof body === 'object' && body !== null ? body : {}) as Record<string, unknown>;
   const data = Array.isArray(record.data) ? (record.data as PathStudentsPage['data']) : [];
   const meta = (typeof record.meta === 'object' && record.meta !== null ? record.meta : {}) as Record<string, unknown>;
-  const number = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
   return {
     data,
-    meta: { total: number(meta.total, 0), page: number(meta.page, 1), perPage: number(meta.perPage ?? meta.per_page, 20) },
+    meta: { total: finiteOr(meta.total, 0), page: finiteOr(meta.page, 1), perPage: finiteOr(meta.perPage ?? meta.per_page, 20) },
+  };
+}
+
+/** A path as the screens read it: a missing or null criteria list is an empty one. */
+export function readPath(body: unknown): GraduationPath {
+  const record = (typeof body === 'object' && body !== null ? body : {}) as GraduationPath;
+  return { ...record, criteria: Array.isArray(record.criteria) ? record.criteria : [] };
+}
+
+/** Path statistics; absent figures count as zero. */
+export function readPathStats(body: unknown): PathStats {
+  const record = (typeof body === 'object' && body !== null ? body : {}) as Record<string, unknown>;
+  return {
+    qualifiedStudents: finiteOr(record.qualifiedStudents, 0),
+    totalStudents: finiteOr(record.totalStudents, 0),
+    percentage: finiteOr(record.percentage, 0),
   };
 }
 
@@ -66,27 +83,27 @@ export const graduationPathsApi = {
   async list(academyId: number): Promise<GraduationPath[]> {
     const response = await apiClient.get(base(academyId));
     const data = unwrapData<unknown>(response.body);
-    return Array.isArray(data) ? (data as GraduationPath[]) : [];
+    return Array.isArray(data) ? data.map(readPath) : [];
   },
 
   async get(academyId: number, pathId: number): Promise<GraduationPath> {
     const response = await apiClient.get(`${base(academyId)}/${pathId}`);
-    return unwrapData<GraduationPath>(response.body);
+    return readPath(unwrapData(response.body));
   },
 
   async ofGrade(academyId: number, gradeId: number): Promise<GraduationPath> {
     const response = await apiClient.get(`${base(academyId)}/grade/${gradeId}`);
-    return unwrapData<GraduationPath>(response.body);
+    return readPath(unwrapData(response.body));
   },
 
   async create(academyId: number, input: GraduationPathInput): Promise<GraduationPath> {
     const response = await apiClient.post(base(academyId), input);
-    return unwrapData<GraduationPath>(response.body);
+    return readPath(unwrapData(response.body));
   },
 
   async update(academyId: number, pathId: number, input: GraduationPathInput): Promise<GraduationPath> {
     const response = await apiClient.put(`${base(academyId)}/${pathId}`, input);
-    return unwrapData<GraduationPath>(response.body);
+    return readPath(unwrapData(response.body));
   },
 
   async remove(academyId: number, pathId: number): Promise<void> {
@@ -103,7 +120,7 @@ export const graduationPathsApi = {
 
   async stats(academyId: number, pathId: number): Promise<PathStats> {
     const response = await apiClient.get(`${base(academyId)}/${pathId}/stats`);
-    return unwrapData<PathStats>(response.body);
+    return readPathStats(unwrapData(response.body));
   },
 
   async analytics(academyId: number, sportId: number): Promise<PathAnalytics> {
