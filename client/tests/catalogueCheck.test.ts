@@ -9,6 +9,7 @@ import {
   hasKeyOrFamily,
   incompletePluralFamilies,
   keysUsedIn,
+  literalButtonTexts,
   loadCatalogues,
   missingKeys,
   placeholderMismatches,
@@ -80,6 +81,14 @@ describe('catalogues', () => {
       ])
       .flat();
     expect(missing).toEqual([]);
+  });
+
+  it('give every dialog button its text', () => {
+    expect(literalButtonTexts("[{ text: 'OK', onPress: close }], [{ text: t('common:buttons.ok') }]")).toEqual(['OK']);
+    const literals = sourceFiles(clientRoot, ['core', 'features', 'src']).flatMap((file) =>
+      literalButtonTexts(file.text).map((text) => `${file.path}: ${text}`),
+    );
+    expect(literals).toEqual([]);
   });
 
   it.each(SUPPORTED_LANGUAGES.filter((language) => language !== 'fr'))('%s keeps the French placeholders', (language) => {

@@ -86,6 +86,11 @@ export function keysUsedIn(source: string, namespaces: readonly string[]): strin
   return [...source.matchAll(pattern)].map((match) => `${match[1]}:${match[2]}`);
 }
 
+/** Dialog buttons written as a literal (`{ text: 'OK' }`) instead of a catalogue text. */
+export function literalButtonTexts(source: string): string[] {
+  return [...source.matchAll(/\{\s*text:\s*(['"`])(.*?)\1/g)].map((match) => match[2] ?? '');
+}
+
 export function loadCatalogues(root: string): Map<string, FlatCatalogue> {
   const catalogues = new Map<string, FlatCatalogue>();
   for (const language of readdirSync(root)) {

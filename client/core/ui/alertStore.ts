@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import type { AlertButton } from '@/core/api/alertPresenter';
+import { translate } from '@/core/i18n/i18n';
 
 export type DialogButtonStyle = 'default' | 'cancel' | 'destructive';
 
@@ -26,7 +27,7 @@ let nextId = 1;
 export const useAlertStore = create<AlertState>()((set, get) => ({
   queue: [],
   push: (title, message, buttons) => {
-    const safeButtons = buttons.length > 0 ? buttons : [{ text: 'OK' }];
+    const safeButtons = buttons.length > 0 ? buttons : [{ text: translate('common:buttons.ok') }];
     set({ queue: [...get().queue, { id: nextId++, title, message, buttons: safeButtons }] });
   },
   answer: (button) => {

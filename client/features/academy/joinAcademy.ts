@@ -51,7 +51,7 @@ function errorCodeOf(error: unknown): string | undefined {
 export function handleAcademySubscriptionError(error: unknown): boolean {
   if (!isApiError(error) || error.status !== 403 || errorCodeOf(error) !== SUBSCRIPTION_REQUIRED_CODE) return false;
   presentAlert(translate('errors:subscription.academyInactive.title'), translate('errors:subscription.academyInactive.message'), [
-    { text: 'OK' },
+    { text: translate('common:buttons.ok') },
   ]);
   return true;
 }

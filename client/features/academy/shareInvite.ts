@@ -34,7 +34,7 @@ export function inviteMessage(academyName: string, joinCode: string): { title: s
  */
 export async function shareInviteCode(academyName: string, joinCode: string | null | undefined): Promise<void> {
   if (!joinCode) {
-    presentAlert(translate('common:errors.title'), translate('errors:shareInviteCode.notAvailable'), [{ text: 'OK' }]);
+    presentAlert(translate('common:errors.title'), translate('errors:shareInviteCode.notAvailable'), [{ text: translate('common:buttons.ok') }]);
     return;
   }
   const { title, message } = inviteMessage(academyName, joinCode);

@@ -60,12 +60,12 @@ function JoinAcademyForm({ initialCode }: { initialCode: string }) {
         pending
           ? t('academy:join.successMessagePending', { academyName: outcome.academyName || "l'académie" })
           : t('academy:join.successMessageValidated'),
-        [{ text: 'OK', onPress: () => navigate('/', { replace: true }) }],
+        [{ text: t('common:buttons.ok'), onPress: () => navigate('/', { replace: true }) }],
       );
     } catch (failure) {
       const shown = describeJoinFailure(failure);
       if (shown.kind === 'inline') setError(shown.message);
-      else if (shown.kind === 'alert') presentAlert(t('academy:join.errorTitle'), shown.message, [{ text: 'OK' }]);
+      else if (shown.kind === 'alert') presentAlert(t('academy:join.errorTitle'), shown.message, [{ text: t('common:buttons.ok') }]);
     } finally {
       setBusy(false);
     }

@@ -74,11 +74,11 @@ export function GraduationPathFormScreen() {
       presentAlert(
         t('common:success.title'),
         pathId !== null ? t('owner:graduationPaths.success.updated') : t('owner:graduationPaths.success.created'),
-        [{ text: 'OK', onPress: close }],
+        [{ text: t('common:buttons.ok'), onPress: close }],
       );
     } catch (error) {
       const fallback = pathId !== null ? t('owner:graduationPaths.errors.updateFailed') : t('owner:graduationPaths.errors.createFailed');
-      presentAlert(t('common:errors.title'), isApiError(error) && error.message ? error.message : fallback, [{ text: 'OK' }]);
+      presentAlert(t('common:errors.title'), isApiError(error) && error.message ? error.message : fallback, [{ text: t('common:buttons.ok') }]);
     } finally {
       setSaving(false);
     }
