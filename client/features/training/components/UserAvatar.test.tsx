@@ -57,4 +57,11 @@ describe('belt avatar', () => {
   it('has no ring without a belt', () => {
     expect(frameOf(null).frame.style.borderWidth).toBe('');
   });
+
+  it('draws the empty picture in the theme colours, not fixed ones', () => {
+    const { frame } = frameOf(null);
+    const placeholder = frame.querySelector('.user-avatar__placeholder') as HTMLElement;
+    const inline = [placeholder, ...placeholder.querySelectorAll<HTMLElement>('*')].map((element) => element.getAttribute('style') ?? '');
+    expect(inline.join(';')).not.toMatch(/#[0-9a-f]{3,8}\b|rgba?\(/i);
+  });
 });

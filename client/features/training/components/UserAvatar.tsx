@@ -67,11 +67,8 @@ export function UserAvatar({ size = 'small', pictureUrl, beltColor, label }: Use
         {pictureUrl ? (
           <img className="user-avatar__picture" src={pictureUrl} alt="" width={inner} height={inner} />
         ) : (
-          <span
-            className="user-avatar__placeholder"
-            style={{ width: inner, height: inner, backgroundColor: isDark ? '#2C2C2E' : '#E5E5EA' }}
-          >
-            <Icon name="person" size={Math.round(pixels / 2)} color={isDark ? '#8E8E93' : '#8E8E93'} />
+          <span className="user-avatar__placeholder" style={{ width: inner, height: inner }}>
+            <Icon name="person" size={Math.round(pixels / 2)} color="var(--color-text-muted)" />
           </span>
         )}
       </span>
