@@ -93,10 +93,21 @@ export function GraduationPathDetailScreen() {
       <header className="tr-header">
         <h1>{data?.name}</h1>
         <div className="tr-row">
-          <Button variant="outline" icon="create-outline" onClick={() => navigate(`/graduation-path-form?id=${pathId}`)}>
+          {/* On a phone the buttons show their icons only: the name stays for assistive technology. */}
+          <Button
+            variant="outline"
+            icon="create-outline"
+            aria-label={narrow ? t('owner:graduationPaths.form.titleEdit') : undefined}
+            onClick={() => navigate(`/graduation-path-form?id=${pathId}`)}
+          >
             {narrow ? undefined : t('owner:graduationPaths.form.titleEdit')}
           </Button>
-          <Button variant="destructive" icon="trash-outline" onClick={() => void remove()}>
+          <Button
+            variant="destructive"
+            icon="trash-outline"
+            aria-label={narrow ? t('owner:graduationPaths.detail.delete') : undefined}
+            onClick={() => void remove()}
+          >
             {narrow ? undefined : t('owner:graduationPaths.detail.delete')}
           </Button>
         </div>
