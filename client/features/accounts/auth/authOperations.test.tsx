@@ -19,6 +19,7 @@ import {
   verifyMfaLogin,
 } from '@/features/accounts/auth/authOperations';
 import { initializeAuth, refreshUserOnReturn } from '@/features/accounts/auth/authStartup';
+import { refreshAccessToken } from '@/core/api/tokenRefresh';
 
 const USER: CurrentUser = {
   id: 7,
@@ -268,6 +269,54 @@ describe('manual refresh', () => {
     expect(useAuthStore.getState()).toMatchObject({ token: 'access-2', refreshToken: 'refresh-2' });
     expect(requestsTo('/api/users/me')[0]!.headers.authorization).toBe('Bearer access-2');
     expect(useProfileStore.getState().user?.id).toBe(7);
+  });
+});
+
+describe('manual refresh beside the automatic one', () => {
+  // The service accepts a refresh token once; a second use ends the sign-in.
+  function singleUseRefresh() {
+    const used = new Set<string>();
+    let issued = 1;
+    server.route('POST', '/api/auth/refresh', (request) => {
+      const bearer = request.headers.authorization ?? '';
+      if (used.has(bearer)) return { status: 401, body: { message: 'Refresh token reused' } };
+      used.add(bearer);
+      issued += 1;
+      return {
+        delayMs: 30,
+        body: { access_token: `access-${issued}`, refresh_token: `refresh-${issued}`, expires_at: '2031-01-01T00:00:00Z' },
+      };
+    });
+    server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
+  }
+
+  it.each([
+    ['the manual one first', true],
+    ['the automatic one first', false],
+  ])('share one refresh call: %s', async (_label, manualFirst) => {
+    installHostBridge(createCredentialBridge({ apiBaseUrl: server.url }).bridge);
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    singleUseRefresh();
+
+    const runs = manualFirst ? [refreshToken(), refreshAccessToken()] : [refreshAccessToken(), refreshToken()];
+    await Promise.all(runs);
+
+    expect(requestsTo('/api/auth/refresh')).toHaveLength(1);
+    expect(page.alerts).toEqual([]);
+    expect(useAuthStore.getState()).toMatchObject({ token: 'access-2', refreshToken: 'refresh-2' });
+    expect(appSession.refreshInFlight).toBeNull();
+  });
+
+  it('a later manual refresh sends the newest refresh token', async () => {
+    installHostBridge(createCredentialBridge({ apiBaseUrl: server.url }).bridge);
+    useAuthStore.getState().setTokens('access-1', 'refresh-1', TOKENS.expires_at);
+    singleUseRefresh();
+    await refreshToken();
+    await refreshToken();
+    expect(requestsTo('/api/auth/refresh').map((request) => request.headers.authorization)).toEqual([
+      'Bearer refresh-1',
+      'Bearer refresh-2',
+    ]);
   });
 });
 

@@ -5,7 +5,7 @@ import { translateRateLimitMessage } from '@/core/api/friendlyErrors';
 import { isWebBrowser } from '@/core/api/hostBridge';
 import { pageLocation } from '@/core/api/pageLocation';
 import { queryClient } from '@/core/api/queryClient';
-import { getInMemoryRefreshToken, setAuthToken, setAuthTokens } from '@/core/api/session';
+import { appSession, getInMemoryRefreshToken, setAuthToken, setAuthTokens } from '@/core/api/session';
 import { translate } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
@@ -138,13 +138,31 @@ export function clearLocalSession(): void {
   useAuthStore.getState().clearAuth();
 }
 
-/** Manual refresh for screens that need fresh claims; failures reach the caller. */
-export async function refreshToken(): Promise<void> {
-  const held = useAuthStore.getState().refreshToken ?? getInMemoryRefreshToken() ?? '';
+async function postRefresh(): Promise<string> {
+  const held = getInMemoryRefreshToken() ?? useAuthStore.getState().refreshToken ?? '';
   const answer = await authApi.refresh(held);
   const access = accessTokenOf(answer);
   if (!access) throw new Error(translate('errors:auth.invalidResponse'));
   storeTokens(access, answer.refresh_token ?? null, answer.expires_at ?? null);
+  return access;
+}
+
+/**
+ * Manual refresh for screens that need fresh claims; failures reach the caller.
+ * The service accepts each refresh token once and ends the sign-in when one
+ * comes back, so this shares the session's one running refresh: it waits for
+ * a running one instead of sending the same token again, and others wait for it.
+ */
+export async function refreshToken(): Promise<void> {
+  let pending = appSession.refreshInFlight;
+  if (!pending) {
+    const running = postRefresh().finally(() => {
+      if (appSession.refreshInFlight === running) appSession.refreshInFlight = null;
+    });
+    appSession.refreshInFlight = running;
+    pending = running;
+  }
+  await pending;
   useProfileStore.getState().setUser(await authApi.me());
 }
 
