@@ -3,6 +3,8 @@
 #include <boost/json/array.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
 
 #include "academies/membership.hpp"
@@ -391,20 +393,26 @@ core::Response TrainingService::path_stats(core::Request& r)
 
 core::Response TrainingService::path_students(core::Request& r)
 {
+    // Percentages are finite decimals; page and page size whole numbers (at most
+    // 15 digits, so the offset below cannot overflow).
     auto number = [&](const char* name) -> std::optional<double> {
         auto v = r.query_value(name);
         if (!v || v->empty()) return std::nullopt;
-        try {
-            std::size_t used = 0;
-            double d = std::stod(*v, &used);
-            if (used != v->size()) throw std::invalid_argument(name);
-            return d;
-        } catch (const std::exception&) {
-            throw core::validation_error({{name, "validation.number"}});
-        }
+        double d = 0;
+        const auto* end = v->data() + v->size();
+        auto [p, ec] = std::from_chars(v->data(), end, d);
+        if (ec != std::errc{} || p != end || !std::isfinite(d)) throw core::validation_error({{name, "validation.number"}});
+        return d;
     };
-    const auto page = std::max<std::int64_t>(1, static_cast<std::int64_t>(number("page").value_or(1)));
-    const auto per_page = std::clamp<std::int64_t>(static_cast<std::int64_t>(number("per_page").value_or(20)), 1, 100);
+    auto whole = [&](const char* name, std::int64_t fallback) -> std::int64_t {
+        auto v = r.query_value(name);
+        if (!v || v->empty()) return fallback;
+        auto n = academies::as_integer(json::value(json::string(*v)));
+        if (!n) throw core::validation_error({{name, "validation.integer"}});
+        return *n;
+    };
+    const auto page = std::max<std::int64_t>(1, whole("page", 1));
+    const auto per_page = std::clamp<std::int64_t>(whole("per_page", 20), 1, 100);
     const auto min_percent = number("minPercent");
     const auto max_percent = number("maxPercent");
     std::optional<bool> completed;

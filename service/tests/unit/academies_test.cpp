@@ -780,7 +780,23 @@ TEST_F(AcademiesTest, PathStudentsAreFilteredAndPaged)
     EXPECT_EQ(meta2.at("total").as_int64(), 5);
     EXPECT_EQ(meta2.at("page").as_int64(), 2);
     EXPECT_EQ(as(professor, Method::get, base + "?completed=maybe").status, 422);
-    EXPECT_EQ(as(professor, Method::get, base + "?page=x").status, 422);
+    // Pages are whole numbers and percentages finite ones: anything else would
+    // silently answer another page, or a filter that lets every row through.
+    const std::vector<std::pair<std::string, std::string>> malformed = {
+        {"page", "x"},         {"page", "1.5"},        {"page", "1e300"},      {"page", "nan"},
+        {"page", "-inf"},      {"per_page", "nan"},    {"per_page", "1e30"},   {"per_page", "0x10"},
+        {"minPercent", "nan"}, {"maxPercent", "inf"}, {"minPercent", "50%"},
+    };
+    for (const auto& [name, value] : malformed) {
+        auto a = as(professor, Method::get, base + "?" + name + "=" + value);
+        EXPECT_EQ(a.status, 422) << name << "=" << value;
+        if (a.status == 422) EXPECT_TRUE(a.body.at("errors").as_object().contains(name)) << name << "=" << value;
+    }
+    // A far page of a valid size is simply empty.
+    auto far = as(professor, Method::get, base + "?page=999999999999999&per_page=100");
+    ASSERT_EQ(far.status, 200);
+    EXPECT_TRUE(far.body.at("data").as_array().empty());
+    EXPECT_EQ(far.body.at("meta").at("page").as_int64(), 999999999999999);
 }
 
 TEST_F(AcademiesTest, AnalyticsGiveTheTimeBetweenConsecutiveBelts)
