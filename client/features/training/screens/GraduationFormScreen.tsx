@@ -3,13 +3,13 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { isApiError } from '@/core/api/apiError';
-import { queryClient } from '@/core/api/queryClient';
 import { Button, IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { TextField } from '@/core/ui/TextField';
 import { showToast } from '@/core/ui/toastStore';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { graduationsApi, graduationsKeys } from '@/features/training/api/graduationsApi';
+import { afterGraduationChange } from '@/features/training/api/graduationChanges';
+import { graduationsApi } from '@/features/training/api/graduationsApi';
 import { useGradeOptions, useGraduatableSports } from '@/features/training/api/referenceHooks';
 import type { GraduationInput } from '@/features/training/api/types';
 import { BeltDot } from '@/features/training/components/BeltDot';
@@ -65,11 +65,7 @@ export function GraduationFormScreen() {
         : graduationsApi.create(userId, sport.slug, input);
     },
     onSuccess: () => {
-      if (userId !== null) {
-        void queryClient.invalidateQueries({ queryKey: graduationsKeys.ofUser(userId) });
-        void queryClient.invalidateQueries({ queryKey: graduationsKeys.user(userId) });
-      }
-      void queryClient.invalidateQueries({ queryKey: ['user', 'me'] });
+      if (userId !== null) afterGraduationChange(userId);
       showToast({
         type: 'success',
         title: editing ? t('profile:graduationHistory.success.updated') : t('profile:graduationHistory.success.created'),

@@ -3,7 +3,6 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { isApiError } from '@/core/api/apiError';
-import { queryClient } from '@/core/api/queryClient';
 import { useUser, useUserId } from '@/core/stores/profileSelectors';
 import type { UserRoleStatus } from '@/core/stores/profileTypes';
 import { confirmDialog } from '@/core/ui/alertStore';
@@ -13,6 +12,7 @@ import { useCloseModal } from '@/core/ui/ModalRoute';
 import { Spinner } from '@/core/ui/Spinner';
 import { showToast } from '@/core/ui/toastStore';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
+import { afterGraduationChange } from '@/features/training/api/graduationChanges';
 import { GRADUATIONS_STALE_MS, graduationsApi, graduationsKeys } from '@/features/training/api/graduationsApi';
 import { useAllCachedGrades, useGraduatableSports } from '@/features/training/api/referenceHooks';
 import type { Graduation, Sport } from '@/features/training/api/types';
@@ -54,9 +54,7 @@ export function GraduationHistoryScreen() {
   const remove = useMutation({
     mutationFn: (graduationId: number) => graduationsApi.remove(memberId, graduationId),
     onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: graduationsKeys.ofUser(memberId) });
-      void queryClient.invalidateQueries({ queryKey: graduationsKeys.user(memberId) });
-      void queryClient.invalidateQueries({ queryKey: ['user', 'me'] });
+      afterGraduationChange(memberId);
       showToast({ type: 'success', title: t('profile:graduationHistory.success.deleted') });
     },
     onError: (error) =>
