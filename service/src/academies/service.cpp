@@ -156,6 +156,19 @@ void write_sports(storage::Connection& c, std::int64_t academy_id, const std::ve
         c.execute("INSERT INTO academy_sports (academy_id, sport_id) VALUES (?, ?) ON CONFLICT DO NOTHING", {academy_id, id});
 }
 
+void write_changes(storage::Connection& c, std::int64_t academy_id, const AcademyChanges& changes)
+{
+    for (const auto& [column, value] : changes.columns) {
+        // Column names come from the fixed list of read_academy_fields, never from the body.
+        try {
+            c.execute("UPDATE academies SET " + column + " = ? WHERE id = ?", {value, academy_id});
+        } catch (const storage::ConstraintError&) {
+            throw core::ApiError(409, "academy.slug_taken");  // the only unique editable column
+        }
+    }
+    if (changes.sport_ids) write_sports(c, academy_id, *changes.sport_ids);
+}
+
 std::string random_join_code()
 {
     static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";  // no 0/O, 1/I
@@ -287,15 +300,7 @@ core::Response AcademiesService::create_academy(core::Request& r, bool draft_by_
                 if (attempt == 5) throw;
             }
         }
-        for (const auto& [column, value] : changes.columns) {
-            // Column names come from the fixed list of read_academy_fields, never from the body.
-            try {
-                c.execute("UPDATE academies SET " + column + " = ? WHERE id = ?", {value, id});
-            } catch (const storage::ConstraintError&) {
-                throw core::ApiError(409, "academy.slug_taken");
-            }
-        }
-        if (changes.sport_ids) write_sports(c, id, *changes.sport_ids);
+        write_changes(c, id, changes);
         if (owner_id)
             c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
                       "VALUES (?, ?, 'owner', 'validated', ?, ?) ON CONFLICT (user_id, academy_id) DO NOTHING",
@@ -314,15 +319,7 @@ core::Response AcademiesService::update(core::Request& r)
         if (!academy_exists(c, id)) throw core::ApiError(404, "error.not_found");
         auto changes = read_academy_fields(c, in, false);
         in.finish();
-        for (const auto& [column, value] : changes.columns) {
-            // Column names come from the fixed list of read_academy_fields, never from the body.
-            try {
-                c.execute("UPDATE academies SET " + column + " = ? WHERE id = ?", {value, id});
-            } catch (const storage::ConstraintError&) {
-                throw core::ApiError(409, "academy.slug_taken");
-            }
-        }
-        if (changes.sport_ids) write_sports(c, id, *changes.sport_ids);
+        write_changes(c, id, changes);
         c.execute("UPDATE academies SET updated_at = ? WHERE id = ?", {now_iso(), id});
         academy = academy_json(c, id, reference_lang(r));
     });
