@@ -41,16 +41,23 @@ class Service:
             if m:
                 self.port = int(m.group(1))
             elif self.proc.poll() is not None:
+                self.stop()
                 raise AssertionError("service exited during start-up")
             else:
                 time.sleep(0.02)
         if self.port is None:
+            # setUpClass failed, so no tearDownClass will stop it: do not leave it running.
+            self.stop()
             raise AssertionError("service did not start")
 
     def stop(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
-            self.proc.wait(timeout=10)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 

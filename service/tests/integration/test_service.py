@@ -65,8 +65,11 @@ class Service:
                 self.port = int(m.group(1))
                 return self
             if self.proc.poll() is not None:
+                self.stop()
                 raise AssertionError("service exited during start-up")
             time.sleep(0.02)
+        # setUp failed, so no tearDown will stop it: do not leave it running.
+        self.stop(signal.SIGKILL)
         raise AssertionError("service did not start")
 
     def stop(self, sig=signal.SIGTERM, timeout=10):
