@@ -1,5 +1,10 @@
 import { useInfiniteQuery, useQuery } from '@tanstack/react-query';
+import { useTranslation } from 'react-i18next';
+import { isApiError } from '@/core/api/apiError';
 import { queryClient } from '@/core/api/queryClient';
+import { useActiveAcademyId } from '@/core/stores/profileSelectors';
+import { confirmDialog } from '@/core/ui/alertStore';
+import { showToast } from '@/core/ui/toastStore';
 import {
   PATH_DEPENDENT_KEYS,
   PATH_STATS_STALE_MS,
@@ -54,4 +59,26 @@ export function usePathStudents(academyId: number | null, pathId: number | null,
 /** Any path change makes every path list, statistic and progress stale. */
 export function invalidatePathQueries(): void {
   for (const queryKey of PATH_DEPENDENT_KEYS) void queryClient.invalidateQueries({ queryKey: [...queryKey] });
+}
+
+/** Asks first, deletes the path of the active academy and refreshes the path figures; true once deleted. */
+export function useDeletePath(): (pathId: number) => Promise<boolean> {
+  const { t } = useTranslation();
+  const academyId = useActiveAcademyId();
+  return async (pathId) => {
+    const confirmed = await confirmDialog(t('owner:graduationPaths.detail.delete'), t('owner:graduationPaths.detail.deleteConfirm'), {
+      cancelText: t('common:buttons.cancel'),
+      confirmText: t('owner:graduationPaths.detail.delete'),
+      destructive: true,
+    });
+    if (!confirmed || academyId === null) return false;
+    try {
+      await graduationPathsApi.remove(academyId, pathId);
+      invalidatePathQueries();
+      return true;
+    } catch (error) {
+      showToast({ type: 'error', title: t('owner:graduationPaths.errors.deleteFailed'), message: isApiError(error) ? error.message : undefined });
+      return false;
+    }
+  };
 }

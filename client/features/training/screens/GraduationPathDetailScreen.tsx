@@ -1,14 +1,11 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
-import { isApiError } from '@/core/api/apiError';
 import { useLayoutMode } from '@/core/shell/layoutMode';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
-import { confirmDialog } from '@/core/ui/alertStore';
 import { Button } from '@/core/ui/Button';
-import { showToast } from '@/core/ui/toastStore';
-import { graduationPathsApi, type PathStudentFilters } from '@/features/training/api/graduationPathsApi';
-import { invalidatePathQueries, usePath, usePathStats, usePathStudents } from '@/features/training/api/pathHooks';
+import type { PathStudentFilters } from '@/features/training/api/graduationPathsApi';
+import { useDeletePath, usePath, usePathStats, usePathStudents } from '@/features/training/api/pathHooks';
 import { useGrades, useSports } from '@/features/training/api/referenceHooks';
 import type { PathCriterion, PathStudent } from '@/features/training/api/types';
 import { ProgressBar } from '@/features/training/components/BeltDot';
@@ -58,20 +55,9 @@ export function GraduationPathDetailScreen() {
     return () => observer.disconnect();
   }, [students, rows.length]);
 
+  const deletePath = useDeletePath();
   const remove = async () => {
-    const confirmed = await confirmDialog(t('owner:graduationPaths.detail.delete'), t('owner:graduationPaths.detail.deleteConfirm'), {
-      cancelText: t('common:buttons.cancel'),
-      confirmText: t('owner:graduationPaths.detail.delete'),
-      destructive: true,
-    });
-    if (!confirmed || academyId === null) return;
-    try {
-      await graduationPathsApi.remove(academyId, pathId);
-      invalidatePathQueries();
-      navigate(-1);
-    } catch (error) {
-      showToast({ type: 'error', title: t('owner:graduationPaths.errors.deleteFailed'), message: isApiError(error) ? error.message : undefined });
-    }
+    if (await deletePath(pathId)) navigate(-1);
   };
 
   const openStudent = (student: PathStudent) => {

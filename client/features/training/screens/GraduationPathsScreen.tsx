@@ -2,16 +2,12 @@ import { useQueries } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { isApiError } from '@/core/api/apiError';
 import { useLanguageStore } from '@/core/i18n/languageStore';
 import { useLayoutMode } from '@/core/shell/layoutMode';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
-import { confirmDialog } from '@/core/ui/alertStore';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
-import { showToast } from '@/core/ui/toastStore';
-import { graduationPathsApi } from '@/features/training/api/graduationPathsApi';
-import { invalidatePathQueries, usePaths } from '@/features/training/api/pathHooks';
+import { useDeletePath, usePaths } from '@/features/training/api/pathHooks';
 import { useSports } from '@/features/training/api/referenceHooks';
 import { GRADES_PRELOAD_STALE_MS, sportsApi, sportsKeys } from '@/features/training/api/sportsApi';
 import type { Grade, GraduationPath } from '@/features/training/api/types';
@@ -53,19 +49,9 @@ export function GraduationPathsScreen() {
     { grades, sports: sportsById },
   );
 
+  const deletePath = useDeletePath();
   const remove = async (path: GraduationPath) => {
-    const confirmed = await confirmDialog(t('owner:graduationPaths.detail.delete'), t('owner:graduationPaths.detail.deleteConfirm'), {
-      cancelText: t('common:buttons.cancel'),
-      confirmText: t('owner:graduationPaths.detail.delete'),
-      destructive: true,
-    });
-    if (!confirmed || academyId === null) return;
-    try {
-      await graduationPathsApi.remove(academyId, path.id);
-      invalidatePathQueries();
-    } catch (error) {
-      showToast({ type: 'error', title: t('owner:graduationPaths.errors.deleteFailed'), message: isApiError(error) ? error.message : undefined });
-    }
+    await deletePath(path.id);
   };
 
   const sortHeader = (column: PathSortColumn, label: string) => (
