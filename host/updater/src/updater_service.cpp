@@ -1,5 +1,7 @@
 #include "updater_service.hpp"
 
+#include <cstdint>
+
 namespace veltra::updater {
 
 nlohmann::json toJson(const DownloadEvent& event) {
@@ -75,13 +77,17 @@ Result<nlohmann::json> UpdaterService::downloadAndInstall(const nlohmann::json& 
   if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_unsigned()) {
     return fail("`rid` is missing or not a number");
   }
+  // Handles are 32-bit: a wider number names no handle (narrowing would pick another one).
+  const std::uint64_t wideRid = args["rid"].get<std::uint64_t>();
+  if (wideRid > UINT32_MAX) return fail("unknown update handle");
+  const auto rid = static_cast<std::uint32_t>(wideRid);
   auto config = withArgs(args);
   if (!config) return config.error();
 
   UpdateInfo info;
   {
     std::lock_guard lock(mutex_);
-    auto it = updates_.find(args["rid"].get<std::uint32_t>());
+    auto it = updates_.find(rid);
     if (it == updates_.end()) return fail("unknown update handle");
     if (installing_) return fail("an update is already being installed");
     installing_ = true;
@@ -94,7 +100,7 @@ Result<nlohmann::json> UpdaterService::downloadAndInstall(const nlohmann::json& 
   std::lock_guard lock(mutex_);
   installing_ = false;
   if (!result) return result.error();
-  updates_.erase(args["rid"].get<std::uint32_t>());
+  updates_.erase(rid);
   return nlohmann::json(nullptr);
 }
 

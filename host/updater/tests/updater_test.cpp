@@ -287,6 +287,10 @@ TEST_F(UpdaterTest, ServiceSpeaksTheBridgeShapes) {
 
   EXPECT_FALSE(service.downloadAndInstall({{"rid", 999}}, nullptr).ok());
   EXPECT_FALSE(service.downloadAndInstall({{"rid", "1"}}, nullptr).ok());
+  // A handle beyond 32 bits is unknown, not the handle its low bits name.
+  const std::uint64_t wide = (std::uint64_t{1} << 32) + (*offerJson)["rid"].get<std::uint64_t>();
+  EXPECT_FALSE(service.downloadAndInstall({{"rid", wide}}, nullptr).ok());
+  EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.850");
   EXPECT_FALSE(service.downloadAndInstall({{"rid", (*offerJson)["rid"]}, {"headers", {{"X-A", "1\r\nX-B: 2"}}}},
                                           nullptr)
                    .ok());
