@@ -21,6 +21,8 @@ std::string check_value(const nlohmann::json& value) {
   if (!value.is_string()) return "credential value must be a string";
   const auto& v = value.get_ref<const std::string&>();
   if (v.size() > kMaxValueBytes) return "credential value is too large";
+  // The Secret Service call takes a C string: anything after a NUL would be dropped unnoticed.
+  if (v.find('\0') != std::string::npos) return "credential value must not contain NUL characters";
   return {};
 }
 

@@ -34,6 +34,8 @@ TEST(ValueRules, StringsUpToTheLimit) {
   EXPECT_FALSE(check_value(std::string(kMaxValueBytes + 1, 'v')).empty());
   EXPECT_FALSE(check_value(json::object()).empty());
   EXPECT_FALSE(check_value(nullptr).empty());
+  // The store takes C strings: a NUL would silently cut what is kept.
+  EXPECT_FALSE(check_value(std::string("tok\0en", 6)).empty());
 }
 
 }  // namespace
