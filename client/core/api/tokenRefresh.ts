@@ -106,11 +106,24 @@ async function performRefresh(): Promise<string> {
   return access;
 }
 
+const REFRESH_LOCK_NAME = 'veltra-token-refresh';
+
+/**
+ * Runs a refresh while no other tab of this browser refreshes. The tabs share
+ * the refresh cookie and the service accepts each refresh token once (a second
+ * use ends the sign-in), so two tabs must never send it at the same time; the
+ * one that waited sends the cookie the first one received.
+ */
+export function withRefreshLock<T>(run: () => Promise<T>): Promise<T> {
+  const locks = typeof navigator !== 'undefined' ? navigator.locks : undefined;
+  return locks ? (locks.request(REFRESH_LOCK_NAME, run) as Promise<T>) : run();
+}
+
 /** Refreshes the access token; concurrent callers share one network call. */
 export function refreshAccessToken(): Promise<string> {
   if (appSession.loggedOut) return Promise.reject(new TokenRefreshError('Already logged out'));
   if (appSession.refreshInFlight) return appSession.refreshInFlight;
-  const running = performRefresh().finally(() => {
+  const running = withRefreshLock(performRefresh).finally(() => {
     if (appSession.refreshInFlight === running) appSession.refreshInFlight = null;
   });
   appSession.refreshInFlight = running;

@@ -6,6 +6,7 @@ import { isWebBrowser } from '@/core/api/hostBridge';
 import { pageLocation } from '@/core/api/pageLocation';
 import { queryClient } from '@/core/api/queryClient';
 import { appSession, getInMemoryRefreshToken, setAuthToken, setAuthTokens } from '@/core/api/session';
+import { withRefreshLock } from '@/core/api/tokenRefresh';
 import { translate } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
@@ -156,7 +157,7 @@ async function postRefresh(): Promise<string> {
 export async function refreshToken(): Promise<void> {
   let pending = appSession.refreshInFlight;
   if (!pending) {
-    const running = postRefresh().finally(() => {
+    const running = withRefreshLock(postRefresh).finally(() => {
       if (appSession.refreshInFlight === running) appSession.refreshInFlight = null;
     });
     appSession.refreshInFlight = running;
