@@ -7,7 +7,8 @@ export const APP_VERSION = '1.0.8.50';
 
 const env = import.meta.env as Record<string, string | undefined>;
 
-function setting(name: string, fallback: string): string {
+/** A build-time setting, or the fallback when it is unset or empty. */
+export function setting(name: string, fallback: string): string {
   const value = env[name];
   return typeof value === 'string' && value !== '' ? value : fallback;
 }

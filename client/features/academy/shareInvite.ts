@@ -1,13 +1,7 @@
 import { translate } from '@/core/i18n/i18n';
+import { setting } from '@/core/shell/appConfig';
 import { presentAlert } from '@/core/ui/alertStore';
 import { joinLink } from '@/features/academy/membership';
-
-const env = import.meta.env as Record<string, string | undefined>;
-
-function setting(name: string, fallback: string): string {
-  const value = env[name];
-  return typeof value === 'string' && value !== '' ? value : fallback;
-}
 
 /** The web app's public address, used in join links. */
 export const PUBLIC_WEB_URL = setting('VITE_PUBLIC_WEB_URL', 'https://app.veltra-academy.example');
