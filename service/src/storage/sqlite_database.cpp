@@ -188,20 +188,7 @@ public:
     void transaction(const std::function<void(Connection&)>& fn) override
     {
         Lease lease(*this);
-        // IMMEDIATE takes the write lock at once, so two writers never
-        // deadlock upgrading from read locks.
-        lease->execute("BEGIN IMMEDIATE");
-        try {
-            fn(*lease);
-            lease->execute("COMMIT");
-        } catch (...) {
-            try {
-                lease->execute("ROLLBACK");
-            } catch (...) {
-                // The transaction may already be gone (e.g. after a failed COMMIT).
-            }
-            throw;
-        }
+        in_transaction(*lease, [&] { fn(*lease); });
     }
 
     void read(const std::function<void(Connection&)>& fn) override
@@ -216,23 +203,14 @@ public:
         lease->script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL,"
                       " applied_at TEXT NOT NULL)");
         for (const auto& m : sqlite_migrations()) {
-            lease->execute("BEGIN IMMEDIATE");
-            try {
+            in_transaction(*lease, [&] {
                 auto done = lease->query("SELECT 1 FROM schema_migrations WHERE version = ?", {std::int64_t{m.version}});
-                if (done.empty()) {
-                    lease->script(m.sql);
-                    lease->execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
-                                   {std::int64_t{m.version}, m.name,
-                                    core::iso8601_utc(core::unix_seconds(std::chrono::system_clock::now()))});
-                }
-                lease->execute("COMMIT");
-            } catch (...) {
-                try {
-                    lease->execute("ROLLBACK");
-                } catch (...) {
-                }
-                throw;
-            }
+                if (!done.empty()) return;
+                lease->script(m.sql);
+                lease->execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
+                               {std::int64_t{m.version}, m.name,
+                                core::iso8601_utc(core::unix_seconds(std::chrono::system_clock::now()))});
+            });
         }
         return version_on(*lease);
     }
@@ -244,6 +222,25 @@ public:
     }
 
 private:
+    // Runs fn between BEGIN IMMEDIATE and COMMIT, rolling back when it throws.
+    // IMMEDIATE takes the write lock at once, so two writers never deadlock
+    // upgrading from read locks.
+    static void in_transaction(SqliteConnection& c, const std::function<void()>& fn)
+    {
+        c.execute("BEGIN IMMEDIATE");
+        try {
+            fn();
+            c.execute("COMMIT");
+        } catch (...) {
+            try {
+                c.execute("ROLLBACK");
+            } catch (...) {
+                // The transaction may already be gone (e.g. after a failed COMMIT).
+            }
+            throw;
+        }
+    }
+
     static int version_on(SqliteConnection& c)
     {
         auto exists = c.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
