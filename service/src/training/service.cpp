@@ -186,9 +186,10 @@ core::Response TrainingService::save_graduation(core::Request& r, std::optional<
         std::string date_iso;
         if (date_text) {
             auto t = academies::parse_iso(*date_text);
-            if (!t) in.error("dateAwarded", "validation.date");
+            if (t) date_iso = core::iso8601_utc(*t);
+            // Stored as UTC text: an instant before year 0 would be written as text no date reads back from.
+            if (!t || academies::parse_iso(date_iso) != t) in.error("dateAwarded", "validation.date");
             else if (*t > now() + 86400) in.error("dateAwarded", "validation.date_future");  // a day for time zones
-            else date_iso = core::iso8601_utc(*t);
         }
         auto awarded_by = in.text("awardedBy", false, 100);
         auto notes = in.text("notes", false, 1000, "validation.text_too_long");

@@ -559,6 +559,10 @@ TEST_F(AcademiesTest, GraduationsAreValidatedAndKeepTheMembersBeltCurrent)
         {"belt of another sport", {{"sportId", jjb}, {"beltColor", "WhiteYellow"}, {"dateAwarded", "2026-01-01"}}, {"beltColor"}},
         {"not a date", {{"sportId", jjb}, {"beltColor", "Blue"}, {"dateAwarded", "2026-02-30"}}, {"dateAwarded"}},
         {"in the future", {{"sportId", jjb}, {"beltColor", "Blue"}, {"dateAwarded", "2027-03-01"}}, {"dateAwarded"}},
+        // In UTC this falls before year 0: a date the history could not be read back from.
+        {"before year 0 in UTC",
+         {{"sportId", jjb}, {"beltColor", "Blue"}, {"dateAwarded", "0000-01-01T00:30:00+01:00"}},
+         {"dateAwarded"}},
         {"awarded by too long",
          {{"sportId", jjb}, {"beltColor", "Blue"}, {"dateAwarded", "2026-01-01"}, {"awardedBy", std::string(101, 'x')}},
          {"awardedBy"}},
@@ -790,7 +794,9 @@ TEST_F(AcademiesTest, PathStudentsAreFilteredAndPaged)
     for (const auto& [name, value] : malformed) {
         auto a = as(professor, Method::get, base + "?" + name + "=" + value);
         EXPECT_EQ(a.status, 422) << name << "=" << value;
-        if (a.status == 422) EXPECT_TRUE(a.body.at("errors").as_object().contains(name)) << name << "=" << value;
+        if (a.status == 422) {
+            EXPECT_TRUE(a.body.at("errors").as_object().contains(name)) << name << "=" << value;
+        }
     }
     // A far page of a valid size is simply empty.
     auto far = as(professor, Method::get, base + "?page=999999999999999&per_page=100");
