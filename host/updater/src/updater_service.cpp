@@ -95,7 +95,15 @@ Result<nlohmann::json> UpdaterService::downloadAndInstall(const nlohmann::json& 
   }
   ProgressCallback progress;
   if (emit) progress = [&emit](const DownloadEvent& event) { emit(toJson(event)); };
-  auto result = updater::downloadAndInstall(*config, info, installDir_, progress, hooks_);
+  // Whatever happens (an allocation or file-system error may throw), the service must
+  // not stay marked as installing: every later attempt would be refused.
+  Result<void> result;
+  try {
+    result = updater::downloadAndInstall(*config, info, installDir_, progress, hooks_);
+  } catch (const std::exception& e) {
+    result = fail(std::string("installing the update failed: ") + e.what());
+    if (config->log) config->log(LogLevel::Error, result.error().message);
+  }
 
   std::lock_guard lock(mutex_);
   installing_ = false;

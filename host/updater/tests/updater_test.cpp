@@ -271,6 +271,29 @@ TEST_F(UpdaterTest, RollsBackWhenTheNewTreeCannotMove) {
   EXPECT_TRUE(logged("Failed to move the new app into place"));
 }
 
+TEST_F(UpdaterTest, ServiceRecoversFromAnInstallThatThrew) {
+  offer(manifest("1.0.851", ours_->sign(archive_)));
+  int renames = 0;
+  InstallHooks hooks;
+  hooks.rename = [&renames](const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (++renames == 1) throw std::runtime_error("disk gone");
+    fs::rename(from, to, ec);
+  };
+  UpdaterService service(config_, "1.0.850", install_, hooks);
+  auto offerJson = service.check(nullptr);
+  ASSERT_TRUE(offerJson) << offerJson.error().message;
+  const auto rid = (*offerJson)["rid"];
+
+  auto failed = service.downloadAndInstall({{"rid", rid}}, nullptr);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message.find("disk gone"), std::string::npos) << failed.error().message;
+  EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.850");
+  // The failed attempt does not leave the service believing an install is still running.
+  auto retried = service.downloadAndInstall({{"rid", rid}}, nullptr);
+  ASSERT_TRUE(retried) << retried.error().message;
+  EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.851");
+}
+
 TEST_F(UpdaterTest, ServiceSpeaksTheBridgeShapes) {
   offer(manifest("1.0.851", ours_->sign(archive_), ""));
   UpdaterService service(config_, "1.0.850", install_);
