@@ -100,9 +100,11 @@ async function performRefresh(): Promise<string> {
   }
   const refresh = asString(body?.refresh_token);
   const expiresAt = asString(body?.expires_at);
-  setAuthTokens(access, refresh, expiresAt);
-  // In a browser the refresh token is the service's cookie: the store never keeps it.
-  useAuthStore.getState().setTokens(access, isWebBrowser() ? '' : refresh, expiresAt);
+  // In a browser the refresh token is the service's cookie, shared by every
+  // tab: neither the session nor the store keeps a copy another tab may have spent.
+  const kept = isWebBrowser() ? '' : refresh;
+  setAuthTokens(access, kept, expiresAt);
+  useAuthStore.getState().setTokens(access, kept, expiresAt);
   return access;
 }
 

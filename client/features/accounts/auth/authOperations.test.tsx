@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
-import { appSession } from '@/core/api/session';
+import { appSession, setAuthTokens } from '@/core/api/session';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { useProfileStore } from '@/core/stores/profileStore';
@@ -83,7 +83,7 @@ describe('login', () => {
 
     expect(loadingDuringCall).toBe(true);
     expect(useAuthStore.getState()).toMatchObject({ token: 'access-1', refreshToken: null, isLoading: false });
-    expect(appSession).toMatchObject({ accessToken: 'access-1', refreshToken: 'refresh-1', loggedOut: false });
+    expect(appSession).toMatchObject({ accessToken: 'access-1', refreshToken: null, loggedOut: false });
     expect(requestsTo('/api/users/me')[0]!.headers.authorization).toBe('Bearer access-1');
     expect(useProfileStore.getState().user?.id).toBe(7);
     expect(useOnboardingStore.getState().hasEverLoggedIn).toBe(true);
@@ -317,6 +317,35 @@ describe('manual refresh beside the automatic one', () => {
       'Bearer refresh-1',
       'Bearer refresh-2',
     ]);
+  });
+});
+
+describe('refresh in a browser', () => {
+  // The refresh cookie is shared by every tab: another tab may already have
+  // spent the refresh token this tab received at sign-in.
+  it.each([
+    ['after signing in', async () => {
+      server.route('POST', '/api/auth/login', () => ({ body: { data: TOKENS } }));
+      await login('owner@example.test', 'pw');
+    }],
+    ['after a refresh of its own', async () => {
+      setAuthTokens('access-1', null, TOKENS.expires_at);
+      await refreshAccessToken();
+    }],
+  ])('leaves the refresh to the cookie %s', async (_label, start) => {
+    server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
+    server.route('POST', '/api/auth/refresh', (request) =>
+      request.headers.authorization
+        ? { status: 401, body: { message: 'Refresh token reused' } }
+        : { body: { access_token: 'access-2', refresh_token: 'refresh-2', expires_at: TOKENS.expires_at } },
+    );
+    await start();
+    await refreshAccessToken();
+
+    expect(requestsTo('/api/auth/refresh').map((request) => request.headers.authorization ?? 'cookie')).toContain('cookie');
+    expect(requestsTo('/api/auth/refresh').filter((request) => request.headers.authorization)).toEqual([]);
+    expect(page.alerts).toEqual([]);
+    expect(appSession.refreshToken).toBeNull();
   });
 });
 

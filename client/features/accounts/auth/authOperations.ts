@@ -38,10 +38,15 @@ function loginFailureText(error: unknown): string {
   return LOGIN_CONNECTION_FAILURE_TEXT;
 }
 
-/** Stores the tokens in the session and the auth store; a browser keeps its refresh token as a cookie only. */
+/**
+ * Stores the tokens in the session and the auth store. A browser keeps its
+ * refresh token as the service's cookie only: the tabs share that cookie, and
+ * a copy held by one tab may already have been spent by another.
+ */
 function storeTokens(access: string, refresh: string | null, expiresAt: string | null): void {
-  setAuthTokens(access, refresh, expiresAt);
-  useAuthStore.getState().setTokens(access, isWebBrowser() ? '' : refresh, expiresAt);
+  const kept = isWebBrowser() ? '' : refresh;
+  setAuthTokens(access, kept, expiresAt);
+  useAuthStore.getState().setTokens(access, kept, expiresAt);
 }
 
 function rememberUser(user: CurrentUser): void {
