@@ -21,6 +21,7 @@ import {
   type GraduationFormValues,
 } from '@/features/training/graduationRules';
 import '@/features/training/components/training.css';
+import { SelectField } from '@/features/training/components/SelectField';
 
 function numberParam(value: string | null): number | null {
   if (value === null || value === '') return null;
@@ -128,46 +129,29 @@ export function GraduationFormScreen() {
         <h1>{editing ? t('profile:graduationHistory.form.titleEdit') : t('profile:graduationHistory.form.title')}</h1>
         <IconButton icon="close" label={t('common:buttons.close')} onClick={close} />
       </header>
-      <div className="tr-field">
-        <label htmlFor="graduation-sport">{t('profile:graduationHistory.form.sport')}</label>
-        <select
-          id="graduation-sport"
-          name="sportId"
-          value={values.sportId ?? ''}
-          disabled={sportsLoading && sports.length === 0}
-          onChange={(event) => change({ sportId: numberParam(event.target.value), beltColor: '' })}
-        >
-          <option value="" />
-          {sports.map((candidate) => (
-            <option key={candidate.id} value={candidate.id}>
-              {candidate.name}
-            </option>
-          ))}
-        </select>
-        {touched && errors.sportId && <span className="tr-error">{errors.sportId}</span>}
-      </div>
-      <div className="tr-field">
-        <label htmlFor="graduation-belt">{t('profile:graduationHistory.form.belt')}</label>
-        <div className="tr-row">
-          {selected && <BeltDot code={selected.value} colors={{ primary: selected.primaryColor, secondary: selected.secondaryColor }} />}
-          <select
-            id="graduation-belt"
-            name="beltColor"
-            style={{ flex: 1 }}
-            value={values.beltColor}
-            disabled={!sport || gradesLoading}
-            onChange={(event) => change({ beltColor: event.target.value })}
-          >
-            <option value="" />
-            {options.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
-        </div>
-        {touched && errors.beltColor && <span className="tr-error">{errors.beltColor}</span>}
-      </div>
+      <SelectField
+        id="graduation-sport"
+        name="sportId"
+        label={t('profile:graduationHistory.form.sport')}
+        value={values.sportId}
+        options={sports.map((candidate) => ({ value: candidate.id, label: candidate.name }))}
+        disabled={sportsLoading && sports.length === 0}
+        onChange={(value) => change({ sportId: numberParam(value), beltColor: '' })}
+        error={touched ? errors.sportId : null}
+      />
+      <SelectField
+        id="graduation-belt"
+        name="beltColor"
+        label={t('profile:graduationHistory.form.belt')}
+        value={values.beltColor}
+        options={options}
+        disabled={!sport || gradesLoading}
+        onChange={(value) => change({ beltColor: value })}
+        error={touched ? errors.beltColor : null}
+        leading={
+          selected && <BeltDot code={selected.value} colors={{ primary: selected.primaryColor, secondary: selected.secondaryColor }} />
+        }
+      />
       <div className="tr-field">
         <label htmlFor="graduation-date">{t('profile:graduationHistory.form.dateAwarded')}</label>
         <input

@@ -26,6 +26,7 @@ import {
   type PathFormValues,
 } from '@/features/training/paths/pathForm';
 import '@/features/training/components/training.css';
+import { SelectField } from '@/features/training/components/SelectField';
 
 export const CRITERION_LABEL_KEYS: Readonly<Record<CriterionType, string>> = {
   classes_attended: 'owner:graduationPaths.criterionTypes.classes_attended',
@@ -101,42 +102,30 @@ export function GraduationPathFormScreen() {
         <input type="checkbox" name="active" role="switch" checked={values.active} onChange={(event) => change({ active: event.target.checked })} />
         <span>{t('owner:graduationPaths.form.activeSwitch')}</span>
       </label>
-      <div className="tr-field">
-        <label htmlFor="path-sport">{t('owner:graduationPaths.table.columns.sport')}</label>
-        <select
-          id="path-sport"
-          name="sportId"
-          value={values.sportId ?? ''}
-          onChange={(event) => change({ sportId: event.target.value ? Number(event.target.value) : null, gradeId: null })}
-        >
-          <option value="" />
-          {sports.map((candidate) => (
-            <option key={candidate.id} value={candidate.id}>
-              {candidate.name}
-            </option>
-          ))}
-        </select>
-      </div>
-      <div className="tr-field">
-        <label htmlFor="path-grade">{t('owner:graduationPaths.form.grade')}</label>
-        <select
-          id="path-grade"
-          name="gradeId"
-          value={values.gradeId ?? ''}
-          disabled={!sport}
-          onChange={(event) => change({ gradeId: event.target.value ? Number(event.target.value) : null })}
-        >
-          <option value="" />
-          {(grades.data ?? []).map((grade) => {
-            const used = taken.has(grade.id);
-            return (
-              <option key={grade.id} value={grade.id} disabled={used}>
-                {used ? `${grade.name} (${t('owner:graduationPaths.form.alreadyExists')})` : grade.name}
-              </option>
-            );
-          })}
-        </select>
-      </div>
+      <SelectField
+        id="path-sport"
+        name="sportId"
+        label={t('owner:graduationPaths.table.columns.sport')}
+        value={values.sportId}
+        options={sports.map((candidate) => ({ value: candidate.id, label: candidate.name }))}
+        onChange={(value) => change({ sportId: value ? Number(value) : null, gradeId: null })}
+      />
+      <SelectField
+        id="path-grade"
+        name="gradeId"
+        label={t('owner:graduationPaths.form.grade')}
+        value={values.gradeId}
+        options={(grades.data ?? []).map((grade) => {
+          const used = taken.has(grade.id);
+          return {
+            value: grade.id,
+            label: used ? `${grade.name} (${t('owner:graduationPaths.form.alreadyExists')})` : grade.name,
+            disabled: used,
+          };
+        })}
+        disabled={!sport}
+        onChange={(value) => change({ gradeId: value ? Number(value) : null })}
+      />
       <TextField
         name="name"
         label={t('owner:graduationPaths.table.columns.name')}
