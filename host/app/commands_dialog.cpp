@@ -140,7 +140,7 @@ void show_chooser(CommandContext& ctx, const json& args, ReplyPtr reply, bool sa
     for (const auto& f : *it) {
       if (!f.is_object()) continue;
       GtkFileFilter* filter = gtk_file_filter_new();
-      gtk_file_filter_set_name(filter, f.value("name", std::string()).c_str());
+      gtk_file_filter_set_name(filter, text_arg(f, {"name"}).c_str());
       if (auto ext = f.find("extensions"); ext != f.end() && ext->is_array()) {
         for (const auto& e : *ext) {
           if (e.is_string()) gtk_file_filter_add_suffix(filter, e.get<std::string>().c_str());
