@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/clock.hpp"
+#include "core/log.hpp"
 #include "core/time.hpp"
 #include "storage/migrations.hpp"
 
@@ -113,6 +114,19 @@ public:
         return {sqlite3_changes64(db_)};
     }
 
+    // False while a transaction is open on this connection.
+    bool in_autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+
+    // Ends whatever transaction is open; false when SQLite refuses.
+    bool try_rollback() noexcept
+    {
+        try {
+            execute("ROLLBACK");
+        } catch (...) {
+        }
+        return in_autocommit();
+    }
+
     // Runs fixed text of several statements (pragmas, migrations), one prepared statement at a time.
     void script(std::string_view sql)
     {
@@ -179,7 +193,7 @@ private:
 
 class SqliteDatabase final : public Database {
 public:
-    SqliteDatabase(const std::filesystem::path& file, const SqliteOptions& options)
+    SqliteDatabase(const std::filesystem::path& file, const SqliteOptions& options) : file_(file), options_(options)
     {
         for (int i = 0; i < std::max(1, options.connections); ++i)
             idle_.push_back(std::make_unique<SqliteConnection>(file, options));
@@ -235,7 +249,8 @@ private:
             try {
                 c.execute("ROLLBACK");
             } catch (...) {
-                // The transaction may already be gone (e.g. after a failed COMMIT).
+                // The transaction may already be gone (e.g. after a failed COMMIT);
+                // one still open is dealt with when the lease gives the connection back.
             }
             throw;
         }
@@ -249,6 +264,9 @@ private:
         return static_cast<int>(row->integer(0));
     }
 
+    // Borrows a connection from the pool. A slot left empty by a connection
+    // that had to be closed is reopened by the next borrower, so the pool
+    // never shrinks.
     class Lease {
     public:
         explicit Lease(SqliteDatabase& db) : db_(db)
@@ -257,14 +275,28 @@ private:
             db_.available_.wait(lock, [&] { return !db_.idle_.empty(); });
             conn_ = std::move(db_.idle_.back());
             db_.idle_.pop_back();
+            lock.unlock();
+            if (!conn_) {
+                try {
+                    conn_ = std::make_unique<SqliteConnection>(db_.file_, db_.options_);
+                } catch (...) {
+                    give_back();
+                    throw;
+                }
+            }
         }
         ~Lease()
         {
-            {
-                std::lock_guard lock(db_.mutex_);
-                db_.idle_.push_back(std::move(conn_));
+            // A connection must not go back inside a transaction (a failed
+            // ROLLBACK, or a caller that began one): its next borrower would
+            // read uncommitted rows, fail to begin, or commit them with its own.
+            // When ROLLBACK keeps failing, closing the connection discards
+            // the transaction and frees the write lock.
+            if (!conn_->in_autocommit() && !conn_->try_rollback()) {
+                core::log::warn("database: a connection stayed inside a transaction after ROLLBACK; reopening it");
+                conn_.reset();
             }
-            db_.available_.notify_one();
+            give_back();
         }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -272,10 +304,21 @@ private:
         SqliteConnection& operator*() { return *conn_; }
 
     private:
+        void give_back()
+        {
+            {
+                std::lock_guard lock(db_.mutex_);
+                db_.idle_.push_back(std::move(conn_));
+            }
+            db_.available_.notify_one();
+        }
+
         SqliteDatabase& db_;
         std::unique_ptr<SqliteConnection> conn_;
     };
 
+    const std::filesystem::path file_;
+    const SqliteOptions options_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<SqliteConnection>> idle_;

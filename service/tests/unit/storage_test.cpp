@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <functional>
+#include <string_view>
 
 #include "storage/migrations.hpp"
 #include "storage/sqlite_database.hpp"
@@ -81,4 +86,106 @@ TEST_F(StorageTest, DataSurvivesReopening)
         auto fk = c.query_one("PRAGMA foreign_keys");
         EXPECT_EQ(fk->integer(0), 1);
     });
+}
+
+namespace {
+
+// Reaches the pool's own connections from outside: an auto-extension runs for
+// every connection the process opens, counts it and installs an authoriser
+// that refuses the next `deny` ROLLBACK statements, the way a failing disk or
+// a full memory would refuse them.
+class RollbackRefusals {
+public:
+    RollbackRefusals()
+    {
+        deny = 0;
+        opened = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install));
+    }
+    ~RollbackRefusals() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install)); }
+
+    static inline std::atomic<int> deny{0};
+    static inline std::atomic<int> opened{0};
+
+private:
+    static int authorize(void*, int action, const char* operation, const char*, const char*, const char*)
+    {
+        if (action == SQLITE_TRANSACTION && operation && std::string_view(operation) == "ROLLBACK" && deny > 0) {
+            --deny;
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    }
+    static int install(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        ++opened;
+        sqlite3_set_authorizer(db, &authorize, nullptr);
+        return SQLITE_OK;
+    }
+};
+
+void insert_throttle(Connection& c, const std::string& key)
+{
+    c.execute("INSERT INTO throttles (key, failures, window_start) VALUES (?, ?, ?)", {key, std::int64_t{1}, std::int64_t{0}});
+}
+
+}  // namespace
+
+// A connection must never go back to the pool inside a transaction: its next
+// borrower would read rows nobody committed, fail to begin its own
+// transaction, or commit the abandoned rows together with its own.
+TEST(StoragePool, ConnectionLeftInsideATransactionIsRolledBackOrReplaced)
+{
+    struct Case {
+        const char* name;
+        int refused_rollbacks;
+        std::function<void(Database&)> spoil;
+        int reopened;
+    };
+    auto failing_write = [](Database& db) {
+        EXPECT_THROW(db.transaction([](Connection& c) {
+            insert_throttle(c, "abandoned");
+            throw std::runtime_error("abort");
+        }),
+                     std::runtime_error);
+    };
+    const std::vector<Case> cases = {
+        {"rollback works", 0, failing_write, 0},
+        {"rollback refused once, retried when the connection comes back", 1, failing_write, 0},
+        {"rollback refused twice, connection closed and replaced", 2, failing_write, 1},
+        {"read that begins a transaction and leaves it open",
+         0,
+         [](Database& db) {
+             db.read([](Connection& c) {
+                 c.execute("BEGIN");
+                 insert_throttle(c, "abandoned");
+             });
+         },
+         0},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        veltra::test_support::TempDir dir;
+        RollbackRefusals refusals;
+        // One connection, so every call below borrows the one the failure returned.
+        auto db = open_sqlite(dir.path() / "t.sqlite3", SqliteOptions{1, std::chrono::milliseconds(200)});
+        db->migrate();
+        ASSERT_EQ(RollbackRefusals::opened, 1);
+
+        RollbackRefusals::deny = tc.refused_rollbacks;
+        tc.spoil(*db);
+        RollbackRefusals::deny = 0;
+
+        db->read([](Connection& c) { EXPECT_FALSE(c.query_one("SELECT 1 FROM throttles WHERE key = 'abandoned'")); });
+        db->transaction([](Connection& c) { insert_throttle(c, "kept"); });
+        EXPECT_EQ(RollbackRefusals::opened, 1 + tc.reopened);
+        db.reset();
+
+        auto again = open_sqlite(dir.path() / "t.sqlite3");
+        again->read([](Connection& c) {
+            std::vector<std::string> keys;
+            for (const auto& row : c.query("SELECT key FROM throttles ORDER BY key")) keys.push_back(row.text(0));
+            EXPECT_EQ(keys, std::vector<std::string>{"kept"});
+        });
+    }
 }
