@@ -12,13 +12,6 @@
 
 namespace veltra::academies {
 
-// The Academy record as every endpoint answers it; nullopt when absent.
-std::optional<boost::json::object> academy_json(storage::Connection& c, std::int64_t academy_id, const std::string& lang);
-// The Sport record in a language.
-boost::json::object sport_json(const storage::Row& row);  // columns: id, slug, can_graduate, name
-// "SELECT s.id, s.slug, s.can_graduate, <name in lang ?>" — the shared column list.
-extern const char* const kSportColumns;
-
 class AcademiesService {
 public:
     AcademiesService(storage::Database& db, const core::Clock& clock) : db_(db), clock_(clock) {}

@@ -247,32 +247,6 @@ std::int64_t whole_months_between(std::int64_t from_unix, std::int64_t to_unix)
     return months < 0 ? 0 : months;
 }
 
-std::string reference_lang(const core::Request& request)
-{
-    auto raw = request.query_value("lang").value_or("fr");
-    std::string l;
-    for (char ch : raw) l += ch == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (l == "pt-br") return "pt-BR";
-    if (l == "pt-pt" || l == "pt") return "pt-PT";
-    const auto base = l.substr(0, l.find('-'));
-    for (const char* known : {"fr", "en", "es", "de", "it", "ja", "nl"})
-        if (base == known) return base;
-    if (base == "pt") return "pt-PT";
-    return "fr";
-}
-
-boost::json::value text_or_null(const storage::Row& row, std::size_t i)
-{
-    if (row.is_null(i)) return nullptr;
-    return boost::json::string(row.text(i));
-}
-
-boost::json::value int_or_null(const storage::Row& row, std::size_t i)
-{
-    if (row.is_null(i)) return nullptr;
-    return row.integer(i);
-}
-
 double one_decimal(double v) { return std::round(v * 10.0) / 10.0; }
 
 }  // namespace veltra::academies

@@ -1,7 +1,6 @@
 #pragma once
 // Helpers shared by the academy and training endpoints: typed body fields
-// that collect every problem into one 422, dates, and the reference-data
-// language of a request.
+// that collect every problem into one 422, and dates.
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -14,6 +13,7 @@
 
 #include "core/errors.hpp"
 #include "core/request.hpp"
+#include "records/academy.hpp"
 #include "storage/database.hpp"
 
 namespace veltra::academies {
@@ -57,13 +57,10 @@ std::optional<std::int64_t> parse_iso(std::string_view text);
 // Whole months from one instant to a later one, by calendar date.
 std::int64_t whole_months_between(std::int64_t from_unix, std::int64_t to_unix);
 
-// The reference-data language of a request: one of fr, en, es, de, it, ja,
-// nl, pt-PT, pt-BR (fr when absent or unknown).
-std::string reference_lang(const core::Request& request);
-
-// Column i as a JSON string, or null.
-boost::json::value text_or_null(const storage::Row& row, std::size_t i);
-boost::json::value int_or_null(const storage::Row& row, std::size_t i);
+// Shared with the records every subsystem answers.
+using records::int_or_null;
+using records::reference_lang;
+using records::text_or_null;
 
 // A figure rounded to one decimal.
 double one_decimal(double v);

@@ -5,6 +5,7 @@
 #include "accounts/users.hpp"
 #include "core/body.hpp"
 #include "core/time.hpp"
+#include "records/academy.hpp"
 
 namespace veltra::accounts {
 
@@ -60,7 +61,8 @@ std::string AccountsService::refresh_cookie(const TokenPair* pair) const
     return c;
 }
 
-Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data)
+Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data,
+                                       const std::string& lang)
 {
     boost::json::object body{
         {"access_token", pair.access_token},
@@ -70,7 +72,7 @@ Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_
     };
     Response res;
     if (wrap_in_data) {
-        db_.read([&](storage::Connection& c) { body["user"] = current_user(c, user_id); });
+        db_.read([&](storage::Connection& c) { body["user"] = current_user(c, user_id, lang); });
         res = Response::data(std::move(body));
     } else {
         res = Response::json(std::move(body));
@@ -117,7 +119,7 @@ Response AccountsService::login(Request& r)
     }
     if (!challenge.empty())
         return Response::data(boost::json::object{{"mfa_required", true}, {"challenge_token", challenge}});
-    return token_answer(*pair, user->id, true);
+    return token_answer(*pair, user->id, true, records::reference_lang(r));
 }
 
 Response AccountsService::refresh(Request& r)
@@ -136,7 +138,7 @@ Response AccountsService::refresh(Request& r)
         throw e;
     }
     // Tokens at the top level of the body: refresh answers are read there.
-    return token_answer(pair, 0, false);
+    return token_answer(pair, 0, false, records::reference_lang(r));
 }
 
 Response AccountsService::logout(Request& r)
@@ -151,7 +153,7 @@ Response AccountsService::logout(Request& r)
 Response AccountsService::me(Request& r)
 {
     boost::json::object user;
-    db_.read([&](storage::Connection& c) { user = current_user(c, r.signed_in().id); });
+    db_.read([&](storage::Connection& c) { user = current_user(c, r.signed_in().id, records::reference_lang(r)); });
     if (user.empty()) throw ApiError(401, "error.unauthenticated");
     return Response::data(std::move(user));
 }

@@ -36,7 +36,8 @@ public:
     const Sessions& sessions() const { return sessions_; }
 
 private:
-    core::Response token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data);
+    // The tokens, with the signed-in user (academy sports named in lang) when wrapped in data.
+    core::Response token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data, const std::string& lang);
     std::string refresh_cookie(const TokenPair* pair) const;
     [[noreturn]] static void throw_locked(std::chrono::seconds remaining);
 

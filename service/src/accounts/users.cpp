@@ -4,7 +4,11 @@
 
 #include <cctype>
 
+#include "records/academy.hpp"
+
 namespace veltra::accounts {
+
+using records::text_or_null;
 
 namespace {
 constexpr const char* kUserColumns =
@@ -22,12 +26,6 @@ UserRecord to_record(const storage::Row& r)
     u.mfa_pending_secret = r.optional_text(6);
     u.mfa_last_step = r.optional_integer(7);
     return u;
-}
-
-boost::json::value text_or_null(const storage::Row& r, std::size_t i)
-{
-    if (r.is_null(i)) return nullptr;
-    return boost::json::string(r.text(i));
 }
 }  // namespace
 
@@ -82,7 +80,7 @@ bool owns_an_academy(storage::Connection& c, std::int64_t user_id)
     return c.query_one("SELECT 1 FROM user_roles WHERE user_id = ? AND role = 'owner' LIMIT 1", {user_id}).has_value();
 }
 
-boost::json::object current_user(storage::Connection& c, std::int64_t user_id)
+boost::json::object current_user(storage::Connection& c, std::int64_t user_id, const std::string& lang)
 {
     auto u = c.query_one(
         "SELECT id, email, first_name, last_name, is_admin, status, belt_color, weight_category, gender, birthday, "
@@ -119,24 +117,13 @@ boost::json::object current_user(storage::Connection& c, std::int64_t user_id)
                                             {"updatedAt", r.text(4)}});
     }
     out["user_roles"] = std::move(roles);
+    // The first academy the user joined, as the very record the academy
+    // endpoints answer: the client keeps it as the active academy and
+    // compares it with theirs field by field.
     if (first_academy) {
-        auto a = c.query_one("SELECT id, name, description, join_code, is_draft, owner_id, created_at, updated_at "
-                             "FROM academies WHERE id = ?",
-                             {*first_academy});
-        if (a) {
-            out["academy_id"] = a->integer(0);
-            out["academy"] = boost::json::object{
-                {"id", a->integer(0)},
-                {"name", a->text(1)},
-                {"description", text_or_null(*a, 2)},
-                {"join_code", a->text(3)},
-                {"is_draft", a->integer(4) != 0},
-                {"owner_id", a->is_null(5) ? boost::json::value(nullptr) : boost::json::value(a->integer(5))},
-                {"createdAt", a->text(6)},
-                {"updatedAt", a->text(7)},
-                {"addresses", boost::json::array()},
-                {"sports", boost::json::array()},
-            };
+        if (auto academy = records::academy_json(c, *first_academy, lang)) {
+            out["academy_id"] = *first_academy;
+            out["academy"] = std::move(*academy);
         }
     }
     return out;

@@ -41,8 +41,9 @@ bool has_academy_role(storage::Connection& c, std::int64_t user_id, std::int64_t
                       const std::vector<std::string>& roles);
 bool owns_an_academy(storage::Connection& c, std::int64_t user_id);
 
-// The signed-in user as GET /api/users/me answers it.
-boost::json::object current_user(storage::Connection& c, std::int64_t user_id);
+// The signed-in user as GET /api/users/me answers it; the sports of its
+// academy are named in lang (see records::reference_lang).
+boost::json::object current_user(storage::Connection& c, std::int64_t user_id, const std::string& lang);
 
 // Trimmed and lower-cased, for look-ups and storage.
 std::string normalize_email(std::string_view email);

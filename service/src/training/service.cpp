@@ -11,6 +11,7 @@
 #include "academies/service.hpp"
 #include "academies/wire.hpp"
 #include "core/errors.hpp"
+#include "records/academy.hpp"
 #include "core/time.hpp"
 #include "training/progress.hpp"
 
@@ -111,8 +112,8 @@ core::Response TrainingService::sports(core::Request& r)
 {
     json::array out;
     db_.read([&](storage::Connection& c) {
-        for (const auto& row : c.query(std::string(academies::kSportColumns) + "ORDER BY s.sort_order", {reference_lang(r)}))
-            out.push_back(academies::sport_json(row));
+        for (const auto& row : c.query(std::string(records::kSportColumns) + "ORDER BY s.sort_order", {reference_lang(r)}))
+            out.push_back(records::sport_json(row));
     });
     return core::Response::data(std::move(out));
 }

@@ -108,6 +108,21 @@ class AcademiesOverHttp(unittest.TestCase):
         self.assertEqual([p["name"] for p in paths["data"]], ["Blue belt promotion", "Purple belt promotion"])
         self.assertEqual(self.svc.call("GET", f"/api/academies/{north}/graduation-paths/1/stats", token=owner)[0], 403)
 
+    def test_signed_in_user_carries_the_same_academy_record_as_the_academy_endpoint(self):
+        # The client keeps this academy as the active one and compares it field
+        # by field with GET /api/academies/{id}: one record, in every language.
+        for lang in ("en", "ja"):
+            status, login = self.svc.call("POST", "/api/auth/login",
+                                          {"login": "owner@demo.veltra.test", "password": PASSWORD}, lang=lang)
+            self.assertEqual(status, 200, login)
+            token = login["data"]["access_token"]
+            me = self.svc.call("GET", "/api/users/me", token=token, lang=lang)[1]["data"]
+            status, academy = self.svc.call("GET", f"/api/academies/{me['academy_id']}", token=token, lang=lang)
+            self.assertEqual(status, 200)
+            self.assertEqual(academy["data"]["name"], "Veltra Demo Academy")
+            self.assertEqual(me["academy"], academy["data"], lang)
+            self.assertEqual(login["data"]["user"]["academy"], academy["data"], lang)
+
     def test_newcomer_joins_is_admitted_and_is_promoted(self):
         newcomer = self.svc.sign_in("newcomer@demo.veltra.test")
         owner = self.svc.sign_in("owner@demo.veltra.test")

@@ -414,6 +414,7 @@ TEST_F(AcademiesTest, DraftAcademyMakesItsCreatorOwnerOfAnUnpublishedAcademy)
     auto me = as(nobody, Method::get, "/api/users/me").body.at("data");
     EXPECT_EQ(str(me.at("user_roles").at(0).at("role")), "owner");
     EXPECT_TRUE(me.at("academy").at("is_draft").as_bool());
+    EXPECT_EQ(me.at("academy"), a);
     // Nobody can join a draft by its code.
     EXPECT_EQ(as(joiner, Method::post, "/api/academies/join", json::object{{"code", a.at("join_code")}}).status, 404);
 }
@@ -854,6 +855,18 @@ TEST_F(AcademiesTest, DemoDataGivesTheDemoOwnerTwoAcademiesAndPathsWithQualified
     });
     auto me = as(demo_owner, Method::get, "/api/users/me").body.at("data");
     EXPECT_EQ(str(me.at("beltColor")), "Black1");
+    // The client keeps the academy of /api/users/me as its active academy and
+    // compares it field by field with the one GET /api/academies/{id} gives:
+    // they must be the same record, sports named in the same language.
+    for (const std::string lang : {"en", "ja"}) {
+        const auto bearer = token(demo_owner);
+        auto me_in = call(Method::get, "/api/users/me", "", bearer, lang).body.at("data");
+        ASSERT_EQ(me_in.at("academy_id").as_int64(), demo_academy) << lang;
+        auto academy_record = call(Method::get, "/api/academies/" + std::to_string(demo_academy), "", bearer, lang);
+        ASSERT_EQ(academy_record.status, 200);
+        EXPECT_EQ(me_in.at("academy"), academy_record.body.at("data")) << lang;
+        EXPECT_EQ(me_in.at("academy").at("sports").as_array().size(), 1u) << lang;
+    }
     std::map<std::int64_t, std::pair<std::string, std::string>> roles;
     for (auto& r : me.at("user_roles").as_array())
         roles[r.at("academy_id").as_int64()] = {str(r.at("role")), str(r.at("status"))};
