@@ -91,8 +91,39 @@ Response AccountsService::mfa_setup(Request& r)
         boost::json::object{{"secret", e.secret}, {"qr_code_url", e.qr_code_url}, {"backup_codes", std::move(codes)}});
 }
 
-namespace {
-enum class CodeOutcome { ok, locked, wrong, conflict };
+Response AccountsService::confirm_with_code(std::int64_t user_id,
+                                           const std::function<CodeStep(storage::Connection&, const UserRecord&)>& step,
+                                           boost::json::object success)
+{
+    enum class Outcome { ok, locked, wrong, conflict } outcome = Outcome::wrong;
+    const char* conflict_key = nullptr;
+    std::optional<std::chrono::seconds> locked;
+    db_.transaction([&](storage::Connection& c) {
+        if ((locked = throttle_.locked_for(c, mfa_key(user_id)))) {
+            outcome = Outcome::locked;
+            return;
+        }
+        auto user = find_user(c, user_id);
+        if (!user) throw ApiError(401, "error.unauthenticated");
+        const CodeStep result = step(c, *user);
+        if (result.conflict) {
+            conflict_key = result.conflict;
+            outcome = Outcome::conflict;
+        } else if (result.accepted) {
+            throttle_.reset(c, mfa_key(user_id));
+            outcome = Outcome::ok;
+        } else {
+            locked = throttle_.record_failure(c, mfa_key(user_id));
+            outcome = locked ? Outcome::locked : Outcome::wrong;
+        }
+    });
+    switch (outcome) {
+    case Outcome::ok: return Response::data(std::move(success));
+    case Outcome::locked: throw_locked(*locked);
+    case Outcome::conflict: throw ApiError(409, conflict_key);
+    case Outcome::wrong: break;
+    }
+    throw ApiError(400, "mfa.invalid_code");
 }
 
 Response AccountsService::mfa_verify_setup(Request& r)
@@ -101,37 +132,14 @@ Response AccountsService::mfa_verify_setup(Request& r)
     core::BodyReader in(r);
     const auto code = in.required_code("code", {6}, "validation.code6");
     in.finish();
-
-    CodeOutcome outcome = CodeOutcome::wrong;
-    std::string conflict_key;
-    std::optional<std::chrono::seconds> locked;
-    db_.transaction([&](storage::Connection& c) {
-        if ((locked = throttle_.locked_for(c, mfa_key(me.id)))) {
-            outcome = CodeOutcome::locked;
-            return;
-        }
-        auto user = find_user(c, me.id);
-        if (!user) throw ApiError(401, "error.unauthenticated");
-        if (user->mfa_enabled || !user->mfa_pending_secret) {
-            outcome = CodeOutcome::conflict;
-            conflict_key = user->mfa_enabled ? "mfa.already_enabled" : "mfa.no_pending_setup";
-            return;
-        }
-        if (mfa_.confirm_setup(c, *user, code)) {
-            throttle_.reset(c, mfa_key(me.id));
-            outcome = CodeOutcome::ok;
-            return;
-        }
-        locked = throttle_.record_failure(c, mfa_key(me.id));
-        outcome = locked ? CodeOutcome::locked : CodeOutcome::wrong;
-    });
-    switch (outcome) {
-    case CodeOutcome::ok: return Response::data(boost::json::object{{"mfa_enabled", true}});
-    case CodeOutcome::locked: throw_locked(*locked);
-    case CodeOutcome::conflict: throw ApiError(409, conflict_key);
-    case CodeOutcome::wrong: break;
-    }
-    throw ApiError(400, "mfa.invalid_code");
+    return confirm_with_code(
+        me.id,
+        [&](storage::Connection& c, const UserRecord& user) -> CodeStep {
+            if (user.mfa_enabled) return {"mfa.already_enabled"};
+            if (!user.mfa_pending_secret) return {"mfa.no_pending_setup"};
+            return {nullptr, mfa_.confirm_setup(c, user, code)};
+        },
+        boost::json::object{{"mfa_enabled", true}});
 }
 
 Response AccountsService::mfa_disable(Request& r)
@@ -140,36 +148,15 @@ Response AccountsService::mfa_disable(Request& r)
     core::BodyReader in(r);
     const auto code = in.required_code("code", {6, Mfa::kBackupCodeDigits}, "validation.code");
     in.finish();
-
-    CodeOutcome outcome = CodeOutcome::wrong;
-    std::optional<std::chrono::seconds> locked;
-    db_.transaction([&](storage::Connection& c) {
-        if ((locked = throttle_.locked_for(c, mfa_key(me.id)))) {
-            outcome = CodeOutcome::locked;
-            return;
-        }
-        auto user = find_user(c, me.id);
-        if (!user) throw ApiError(401, "error.unauthenticated");
-        if (!user->mfa_enabled) {
-            outcome = CodeOutcome::conflict;
-            return;
-        }
-        if (mfa_.check_code(c, *user, code)) {
-            mfa_.disable(c, me.id);
-            throttle_.reset(c, mfa_key(me.id));
-            outcome = CodeOutcome::ok;
-            return;
-        }
-        locked = throttle_.record_failure(c, mfa_key(me.id));
-        outcome = locked ? CodeOutcome::locked : CodeOutcome::wrong;
-    });
-    switch (outcome) {
-    case CodeOutcome::ok: return Response::data(boost::json::object{{"mfa_enabled", false}});
-    case CodeOutcome::locked: throw_locked(*locked);
-    case CodeOutcome::conflict: throw ApiError(409, "mfa.not_enabled");
-    case CodeOutcome::wrong: break;
-    }
-    throw ApiError(400, "mfa.invalid_code");
+    return confirm_with_code(
+        me.id,
+        [&](storage::Connection& c, const UserRecord& user) -> CodeStep {
+            if (!user.mfa_enabled) return {"mfa.not_enabled"};
+            if (!mfa_.check_code(c, user, code)) return {};
+            mfa_.disable(c, user.id);
+            return {nullptr, true};
+        },
+        boost::json::object{{"mfa_enabled", false}});
 }
 
 }  // namespace veltra::accounts

@@ -1,11 +1,15 @@
 #pragma once
 // Sign-in, sessions, second factor and the signed-in user's record.
+#include <functional>
 #include <string>
+
+#include <boost/json/object.hpp>
 
 #include "accounts/crypto.hpp"
 #include "accounts/mfa.hpp"
 #include "accounts/sessions.hpp"
 #include "accounts/throttle.hpp"
+#include "accounts/users.hpp"
 #include "core/clock.hpp"
 #include "core/router.hpp"
 #include "core/settings.hpp"
@@ -40,6 +44,18 @@ private:
     core::Response token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data, const std::string& lang);
     std::string refresh_cookie(const TokenPair* pair) const;
     [[noreturn]] static void throw_locked(std::chrono::seconds remaining);
+
+    // What a second-factor change makes of the signed-in user's code: the
+    // message key of a conflict (wrong state), or whether the code was accepted.
+    struct CodeStep {
+        const char* conflict = nullptr;
+        bool accepted = false;
+    };
+    // Runs a change confirmed by a code, throttled per account like sign-in;
+    // answers `success` when the code was accepted.
+    core::Response confirm_with_code(std::int64_t user_id,
+                                     const std::function<CodeStep(storage::Connection&, const UserRecord&)>& step,
+                                     boost::json::object success);
 
     storage::Database& db_;
     const core::Clock& clock_;
