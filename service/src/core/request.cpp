@@ -82,6 +82,15 @@ Response Response::empty(int status)
     return r;
 }
 
+Response Response::raw(std::string bytes, std::string content_type, int status)
+{
+    Response r;
+    r.status = status;
+    r.bytes = std::move(bytes);
+    r.content_type = std::move(content_type);
+    return r;
+}
+
 Response& Response::header(std::string name, std::string value)
 {
     headers.emplace_back(std::move(name), std::move(value));

@@ -31,6 +31,7 @@ struct Request {
     std::optional<std::string> bearer;                       // Authorization: Bearer ...
     std::map<std::string, std::string> cookies;
     std::string origin;                                      // Origin header, may be empty
+    std::string content_type;                                // Content-Type header, may be empty
     std::string raw_body;
     boost::json::value body;                                 // null when there was no body
     std::optional<AuthUser> user;

@@ -30,7 +30,8 @@ std::vector<std::string> Router::split_path(std::string_view path)
 
 std::vector<Router::Segment> Router::compile(std::string_view pattern)
 {
-    if (pattern.rfind("/api/", 0) != 0) throw std::logic_error("route outside /api/: " + std::string(pattern));
+    if (pattern.rfind("/api/", 0) != 0 && pattern.rfind("/objects/", 0) != 0)
+        throw std::logic_error("route outside /api/ and /objects/: " + std::string(pattern));
     std::vector<Segment> out;
     for (auto& part : split_path(pattern)) {
         if (part.size() > 2 && part.front() == '{' && part.back() == '}')
@@ -54,9 +55,9 @@ std::vector<std::string> shape(const auto& segments)
 }
 }  // namespace
 
-void Router::add(Method method, std::string_view pattern, Access access, Handler handler)
+void Router::add(Method method, std::string_view pattern, Access access, Handler handler, RouteOptions options)
 {
-    Route r{method, std::string(pattern), compile(pattern), std::move(access), std::move(handler), {}};
+    Route r{method, std::string(pattern), compile(pattern), std::move(access), std::move(handler), {}, options};
     for (const auto& existing : routes_)
         if (existing.method == method && same_shape(shape(existing.segments), shape(r.segments)))
             throw std::logic_error("route declared twice: " + std::string(pattern));
@@ -70,7 +71,7 @@ void Router::add(Method method, std::string_view pattern, Access access, Handler
 
 void Router::add_live(std::string_view pattern, Access access, LiveHandler handler)
 {
-    Route r{Method::get, std::string(pattern), compile(pattern), std::move(access), {}, std::move(handler)};
+    Route r{Method::get, std::string(pattern), compile(pattern), std::move(access), {}, std::move(handler), {}};
     for (const auto& existing : live_routes_)
         if (same_shape(shape(existing.segments), shape(r.segments)))
             throw std::logic_error("live route declared twice: " + std::string(pattern));
@@ -182,7 +183,7 @@ Response Router::dispatch(Request& request) const
         }
         request.params = std::move(params);
         check_access(*route, request);
-        parse_body(request);
+        if (!route->options.raw_body) parse_body(request);
         return route->handler(request);
     } catch (const ApiError& e) {
         return error_response(e, request.lang);

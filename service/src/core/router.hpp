@@ -45,12 +45,18 @@ public:
 
 using Handler = std::function<Response(Request&)>;
 
+struct RouteOptions {
+    // The handler reads request.raw_body itself (uploads); no JSON parsing.
+    bool raw_body = false;
+};
+
 class Router {
 public:
     explicit Router(Authenticator& auth) : auth_(auth) {}
 
     // Throws std::logic_error for a malformed pattern or a route already declared.
-    void add(Method method, std::string_view pattern, Access access, Handler handler);
+    // Patterns live under /api/ or, for object uploads and downloads, /objects/.
+    void add(Method method, std::string_view pattern, Access access, Handler handler, RouteOptions options = {});
     void add_live(std::string_view pattern, Access access, LiveHandler handler);
 
     // Parses the body, applies the access rule, runs the handler and maps every
@@ -74,6 +80,7 @@ private:
         Access access;
         Handler handler;
         LiveHandler live;
+        RouteOptions options;
     };
 
     static std::vector<Segment> compile(std::string_view pattern);

@@ -60,7 +60,10 @@ HttpResponse to_http(ServerState& state, const core::Response& r, unsigned versi
     HttpResponse res{static_cast<bhttp::status>(r.status), version};
     apply_common_headers(state, res, origin);
     for (const auto& [k, v] : r.headers) res.insert(k, v);
-    if (!r.body.is_null()) {
+    if (!r.content_type.empty()) {
+        res.set(bhttp::field::content_type, r.content_type);
+        res.body() = r.bytes;
+    } else if (!r.body.is_null()) {
         res.set(bhttp::field::content_type, "application/json; charset=utf-8");
         res.body() = boost::json::serialize(r.body);
     }
@@ -99,6 +102,7 @@ std::optional<core::Request> to_core_request(const HttpRequest& req)
     }
     if (auto it = req.find(bhttp::field::cookie); it != req.end()) r.cookies = parse_cookies(it->value());
     if (auto it = req.find(bhttp::field::origin); it != req.end()) r.origin = std::string(it->value());
+    if (auto it = req.find(bhttp::field::content_type); it != req.end()) r.content_type = std::string(it->value());
     return r;
 }
 
