@@ -1,11 +1,11 @@
-import { useInfiniteQuery, useQuery } from '@tanstack/react-query';
+import { useInfiniteQuery, useMutation, useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
-import { isApiError } from '@/core/api/apiError';
 import { queryClient } from '@/core/api/queryClient';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { confirmDialog } from '@/core/ui/alertStore';
-import { showToast } from '@/core/ui/toastStore';
+import { showMutationError } from '@/core/ui/mutationError';
 import {
+  PATH_ANALYTICS_STALE_MS,
   PATH_DEPENDENT_KEYS,
   PATH_STATS_STALE_MS,
   PATH_STUDENTS_GC_MS,
@@ -16,6 +16,7 @@ import {
   nextStudentsPage,
   type PathStudentFilters,
 } from '@/features/training/api/graduationPathsApi';
+import type { GraduationPathInput } from '@/features/training/api/types';
 
 export function usePaths(academyId: number | null) {
   return useQuery({
@@ -56,9 +57,35 @@ export function usePathStudents(academyId: number | null, pathId: number | null,
   });
 }
 
+export function usePathProgress(academyId: number | null, pathId: number, userId: number) {
+  return useQuery({
+    queryKey: graduationPathKeys.progress(academyId ?? 0, pathId, userId),
+    queryFn: () => graduationPathsApi.progress(academyId ?? 0, pathId, userId),
+    enabled: academyId !== null && Number.isFinite(pathId) && Number.isFinite(userId),
+  });
+}
+
+export function usePathAnalytics(academyId: number | null, sportId: number | null) {
+  return useQuery({
+    queryKey: graduationPathKeys.analytics(academyId ?? 0, sportId ?? 0),
+    queryFn: () => graduationPathsApi.analytics(academyId ?? 0, sportId ?? 0),
+    enabled: academyId !== null && sportId !== null,
+    staleTime: PATH_ANALYTICS_STALE_MS,
+  });
+}
+
 /** Any path change makes every path list, statistic and progress stale. */
 export function invalidatePathQueries(): void {
   for (const queryKey of PATH_DEPENDENT_KEYS) void queryClient.invalidateQueries({ queryKey: [...queryKey] });
+}
+
+/** Creates a path, or changes the one named by `pathId`, in an academy; the path figures are refreshed after. */
+export function useSavePath() {
+  return useMutation({
+    mutationFn: ({ academyId, pathId, input }: { academyId: number; pathId: number | null; input: GraduationPathInput }) =>
+      pathId !== null ? graduationPathsApi.update(academyId, pathId, input) : graduationPathsApi.create(academyId, input),
+    onSuccess: invalidatePathQueries,
+  });
 }
 
 /** Asks first, deletes the path of the active academy and refreshes the path figures; true once deleted. */
@@ -77,7 +104,7 @@ export function useDeletePath(): (pathId: number) => Promise<boolean> {
       invalidatePathQueries();
       return true;
     } catch (error) {
-      showToast({ type: 'error', title: t('owner:graduationPaths.errors.deleteFailed'), message: isApiError(error) ? error.message : undefined });
+      showMutationError(error, { title: t('owner:graduationPaths.errors.deleteFailed') });
       return false;
     }
   };

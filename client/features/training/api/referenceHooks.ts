@@ -1,6 +1,6 @@
 // Sports and grades read through the query cache, seeded from the persisted
 // reference store so belts show at once after a restart, and written back.
-import { useQueries, useQuery } from '@tanstack/react-query';
+import { queryOptions, useQueries, useQuery } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLanguageStore } from '@/core/i18n/languageStore';
@@ -41,24 +41,43 @@ export function useGraduatableSports() {
   return { ...query, sports };
 }
 
+/** A sport's grades in one language, written back to the reference store on every answer. */
+function gradesQuery(slug: string, language: string) {
+  return queryOptions({
+    queryKey: sportsKeys.grades(slug, language),
+    queryFn: async () => {
+      const grades = await sportsApi.listGrades(slug);
+      useReferenceDataStore.getState().setGrades(slug, language, grades as unknown as ReferenceGrade[]);
+      return grades;
+    },
+  });
+}
+
 export function useGrades(slug: string | null | undefined) {
   const language = useLanguageStore((state) => state.currentLanguage);
   const cached = useReferenceDataStore((state) => (slug ? state.gradesBySlug[slug]?.[language] : undefined)) as
     | Grade[]
     | undefined;
   return useQuery({
-    queryKey: sportsKeys.grades(slug ?? '', language),
-    queryFn: async () => {
-      const grades = await sportsApi.listGrades(slug ?? '');
-      useReferenceDataStore.getState().setGrades(slug ?? '', language, grades as unknown as ReferenceGrade[]);
-      return grades;
-    },
+    ...gradesQuery(slug ?? '', language),
     enabled: Boolean(slug),
     staleTime: GRADES_STALE_MS,
     initialData: cached,
     initialDataUpdatedAt: 0,
     refetchOnMount: 'always',
     refetchOnWindowFocus: true,
+  });
+}
+
+/** The grades of several sports at once, kept 24 hours: for screens that label many belts. */
+export function useGradesOfSports(slugs: readonly string[]) {
+  const language = useLanguageStore((state) => state.currentLanguage);
+  return useQueries({
+    queries: slugs.map((slug) => ({
+      ...gradesQuery(slug, language),
+      staleTime: GRADES_PRELOAD_STALE_MS,
+      gcTime: GRADES_PRELOAD_STALE_MS,
+    })),
   });
 }
 
@@ -106,21 +125,8 @@ export function gradeOptionsFor(grades: readonly Grade[] | undefined, translate:
  * language, kept 24 hours and stored in the reference store.
  */
 export function GradePreloader() {
-  const language = useLanguageStore((state) => state.currentLanguage);
   const { sports } = useGraduatableSports();
-  useQueries({
-    queries: sports.map((sport) => ({
-      queryKey: sportsKeys.grades(sport.slug, language),
-      queryFn: async () => {
-        const grades = await sportsApi.listGrades(sport.slug);
-        useReferenceDataStore.getState().setGrades(sport.slug, language, grades as unknown as ReferenceGrade[]);
-        return grades;
-      },
-      staleTime: GRADES_PRELOAD_STALE_MS,
-      gcTime: GRADES_PRELOAD_STALE_MS,
-      refetchOnMount: 'always' as const,
-    })),
-  });
+  useGradesOfSports(sports.map((sport) => sport.slug));
   return null;
 }
 

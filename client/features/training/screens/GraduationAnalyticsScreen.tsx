@@ -1,9 +1,8 @@
-import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { Spinner } from '@/core/ui/Spinner';
-import { PATH_ANALYTICS_STALE_MS, graduationPathKeys, graduationPathsApi } from '@/features/training/api/graduationPathsApi';
+import { usePathAnalytics } from '@/features/training/api/pathHooks';
 import { useAllCachedGrades, useGraduatableSports } from '@/features/training/api/referenceHooks';
 import type { BeltAnalytics } from '@/features/training/api/types';
 import { getBeltColorLabel } from '@/features/training/belts/beltColors';
@@ -18,12 +17,7 @@ export function GraduationAnalyticsScreen() {
   const { sports } = useGraduatableSports();
   const [chosen, setChosen] = useState<number | null>(null);
   const sportId = chosen ?? sports[0]?.id ?? null;
-  const analytics = useQuery({
-    queryKey: graduationPathKeys.analytics(academyId ?? 0, sportId ?? 0),
-    queryFn: () => graduationPathsApi.analytics(academyId ?? 0, sportId ?? 0),
-    enabled: academyId !== null && sportId !== null,
-    staleTime: PATH_ANALYTICS_STALE_MS,
-  });
+  const analytics = usePathAnalytics(academyId, sportId);
   const belts = analytics.data?.belts ?? [];
 
   return (

@@ -1,15 +1,13 @@
-import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
-import { isApiError } from '@/core/api/apiError';
 import { Button, IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { TextField } from '@/core/ui/TextField';
+import { showMutationError } from '@/core/ui/mutationError';
 import { showToast } from '@/core/ui/toastStore';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { afterGraduationChange } from '@/features/training/api/graduationChanges';
-import { graduationsApi } from '@/features/training/api/graduationsApi';
+import { useSaveGraduation } from '@/features/training/api/graduationHooks';
 import { useGradeOptions, useGraduatableSports } from '@/features/training/api/referenceHooks';
 import type { GraduationInput } from '@/features/training/api/types';
 import { BeltDot } from '@/features/training/components/BeltDot';
@@ -58,29 +56,21 @@ export function GraduationFormScreen() {
     setValues((current) => ({ ...current, ...patch }));
   };
 
-  const save = useMutation({
-    mutationFn: async (input: GraduationInput) => {
-      if (userId === null || !sport) throw new Error('member required');
-      return editing
-        ? graduationsApi.update(userId, graduationId, input)
-        : graduationsApi.create(userId, sport.slug, input);
-    },
-    onSuccess: () => {
-      if (userId !== null) afterGraduationChange(userId);
-      showToast({
-        type: 'success',
-        title: editing ? t('profile:graduationHistory.success.updated') : t('profile:graduationHistory.success.created'),
-      });
-      close();
-    },
-    onError: (error) => {
-      showToast({
-        type: 'error',
-        title: editing ? t('profile:graduationHistory.errors.updateFailed') : t('profile:graduationHistory.errors.createFailed'),
-        message: isApiError(error) ? error.message : undefined,
-      });
-    },
-  });
+  const save = useSaveGraduation();
+  const send = (memberId: number, input: GraduationInput) =>
+    save.mutate(editing ? { userId: memberId, graduationId, input } : { userId: memberId, sportSlug: sport?.slug ?? '', input }, {
+      onSuccess: () => {
+        showToast({
+          type: 'success',
+          title: editing ? t('profile:graduationHistory.success.updated') : t('profile:graduationHistory.success.created'),
+        });
+        close();
+      },
+      onError: (error) =>
+        showMutationError(error, {
+          title: editing ? t('profile:graduationHistory.errors.updateFailed') : t('profile:graduationHistory.errors.createFailed'),
+        }),
+    });
 
   const submit = () => {
     setTouched(true);
@@ -112,7 +102,7 @@ export function GraduationFormScreen() {
       showToast({ type: 'error', title: t('common:errors.title') });
       return;
     }
-    save.mutate(input);
+    send(userId, input);
   };
 
   const selected = options.find((option) => option.value === values.beltColor);

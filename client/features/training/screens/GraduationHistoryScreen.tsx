@@ -1,8 +1,6 @@
-import { useMutation, useQueries } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
-import { isApiError } from '@/core/api/apiError';
 import { useUser, useUserId } from '@/core/stores/profileSelectors';
 import type { UserRoleStatus } from '@/core/stores/profileTypes';
 import { confirmDialog } from '@/core/ui/alertStore';
@@ -10,10 +8,10 @@ import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { Spinner } from '@/core/ui/Spinner';
+import { showMutationError } from '@/core/ui/mutationError';
 import { showToast } from '@/core/ui/toastStore';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { afterGraduationChange } from '@/features/training/api/graduationChanges';
-import { GRADUATIONS_STALE_MS, graduationsApi, graduationsKeys } from '@/features/training/api/graduationsApi';
+import { useDeleteGraduation, useMemberGraduations } from '@/features/training/api/graduationHooks';
 import { useAllCachedGrades, useGraduatableSports } from '@/features/training/api/referenceHooks';
 import type { Graduation, Sport } from '@/features/training/api/types';
 import { getBeltColorLabel } from '@/features/training/belts/beltColors';
@@ -38,32 +36,18 @@ export function GraduationHistoryScreen() {
   const memberPicture = memberId === viewerId ? viewer?.profilePictureUrl : params.get('photo');
   useEscapeKey(close);
 
-  const lists = useQueries({
-    queries: sports.map((sport) => ({
-      queryKey: graduationsKeys.list(memberId, sport.slug),
-      queryFn: () => graduationsApi.list(memberId, sport.slug),
-      staleTime: GRADUATIONS_STALE_MS,
-      enabled: Number.isFinite(memberId),
-    })),
-  });
+  const lists = useMemberGraduations(memberId, sports);
   const loading = sportsLoading || lists.some((list) => list.isLoading);
   const sections = sports
     .map((sport, index) => ({ sport, graduations: sortNewestFirst(lists[index]?.data ?? []) }))
     .filter((section) => section.graduations.length > 0);
 
-  const remove = useMutation({
-    mutationFn: (graduationId: number) => graduationsApi.remove(memberId, graduationId),
-    onSuccess: () => {
-      afterGraduationChange(memberId);
-      showToast({ type: 'success', title: t('profile:graduationHistory.success.deleted') });
-    },
-    onError: (error) =>
-      showToast({
-        type: 'error',
-        title: t('profile:graduationHistory.errors.deleteFailed'),
-        message: isApiError(error) ? error.message : undefined,
-      }),
-  });
+  const deletion = useDeleteGraduation(memberId);
+  const remove = (graduationId: number) =>
+    deletion.mutate(graduationId, {
+      onSuccess: () => showToast({ type: 'success', title: t('profile:graduationHistory.success.deleted') }),
+      onError: (error) => showMutationError(error, { title: t('profile:graduationHistory.errors.deleteFailed') }),
+    });
 
   const openForm = (graduation?: Graduation) => {
     const query = new URLSearchParams({ userId: String(memberId) });
@@ -84,7 +68,7 @@ export function GraduationHistoryScreen() {
       confirmText: t('profile:graduationHistory.delete.confirm'),
       destructive: true,
     });
-    if (confirmed) remove.mutate(graduation.id);
+    if (confirmed) remove(graduation.id);
   };
 
   return (

@@ -1,15 +1,14 @@
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
-import { isApiError } from '@/core/api/apiError';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { presentAlert } from '@/core/ui/alertStore';
 import { Button, IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { TextField } from '@/core/ui/TextField';
+import { showMutationError } from '@/core/ui/mutationError';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { graduationPathsApi } from '@/features/training/api/graduationPathsApi';
-import { invalidatePathQueries, usePath, usePaths } from '@/features/training/api/pathHooks';
+import { usePath, usePaths, useSavePath } from '@/features/training/api/pathHooks';
 import { useGrades, useGraduatableSports } from '@/features/training/api/referenceHooks';
 import { CRITERION_TYPES, type CriterionType } from '@/features/training/api/types';
 import {
@@ -46,7 +45,8 @@ export function GraduationPathFormScreen() {
   const { sports } = useGraduatableSports();
   const [values, setValues] = useState<PathFormValues>(emptyPathForm);
   const [loadedId, setLoadedId] = useState<number | null>(null);
-  const [saving, setSaving] = useState(false);
+  const savePath = useSavePath();
+  const saving = savePath.isPending;
   const sport = sports.find((candidate) => candidate.id === values.sportId);
   const grades = useGrades(sport?.slug);
   const taken = gradesTakenByOtherPaths(allPaths.data ?? [], values.sportId, pathId);
@@ -65,23 +65,20 @@ export function GraduationPathFormScreen() {
     setValues((current) => ({ ...current, criteria: current.criteria.map((item, at) => (at === index ? next : item)) }));
 
   const save = async () => {
-    if (errors.length > 0 || academyId === null) return;
-    setSaving(true);
+    if (errors.length > 0 || academyId === null || saving) return;
     try {
-      const input = pathInputFrom(values);
-      if (pathId !== null) await graduationPathsApi.update(academyId, pathId, input);
-      else await graduationPathsApi.create(academyId, input);
-      invalidatePathQueries();
+      await savePath.mutateAsync({ academyId, pathId, input: pathInputFrom(values) });
       presentAlert(
         t('common:success.title'),
         pathId !== null ? t('owner:graduationPaths.success.updated') : t('owner:graduationPaths.success.created'),
         [{ text: t('common:buttons.ok'), onPress: close }],
       );
     } catch (error) {
-      const fallback = pathId !== null ? t('owner:graduationPaths.errors.updateFailed') : t('owner:graduationPaths.errors.createFailed');
-      presentAlert(t('common:errors.title'), isApiError(error) && error.message ? error.message : fallback, [{ text: t('common:buttons.ok') }]);
-    } finally {
-      setSaving(false);
+      showMutationError(error, {
+        title: t('common:errors.title'),
+        fallback: pathId !== null ? t('owner:graduationPaths.errors.updateFailed') : t('owner:graduationPaths.errors.createFailed'),
+        as: 'alert',
+      });
     }
   };
 

@@ -1,15 +1,12 @@
-import { useQueries } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { useLanguageStore } from '@/core/i18n/languageStore';
 import { useLayoutMode } from '@/core/shell/layoutMode';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { useDeletePath, usePaths } from '@/features/training/api/pathHooks';
-import { useSports } from '@/features/training/api/referenceHooks';
-import { GRADES_PRELOAD_STALE_MS, sportsApi, sportsKeys } from '@/features/training/api/sportsApi';
+import { useGradesOfSports, useSports } from '@/features/training/api/referenceHooks';
 import type { Grade, GraduationPath } from '@/features/training/api/types';
 import { BeltDot } from '@/features/training/components/BeltDot';
 import { nextSort, sortPaths, type PathSort, type PathSortColumn } from '@/features/training/paths/pathFigures';
@@ -21,7 +18,6 @@ export function GraduationPathsScreen() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const academyId = useActiveAcademyId();
-  const language = useLanguageStore((state) => state.currentLanguage);
   const desktop = useLayoutMode() === 'desktop';
   const paths = usePaths(academyId);
   const sportsQuery = useSports();
@@ -30,13 +26,7 @@ export function GraduationPathsScreen() {
     () => sports.filter((sport) => (paths.data ?? []).some((path) => path.sportId === sport.id)),
     [sports, paths.data],
   );
-  const gradeLists = useQueries({
-    queries: sportsWithPaths.map((sport) => ({
-      queryKey: sportsKeys.grades(sport.slug, language),
-      queryFn: () => sportsApi.listGrades(sport.slug),
-      staleTime: GRADES_PRELOAD_STALE_MS,
-    })),
-  });
+  const gradeLists = useGradesOfSports(sportsWithPaths.map((sport) => sport.slug));
   const grades = useMemo(() => new Map(gradeLists.flatMap((list) => list.data ?? []).map((grade) => [grade.id, grade])), [gradeLists]);
   const sportsById = useMemo(() => new Map(sports.map((sport) => [sport.id, sport])), [sports]);
   const [chosenSport, setChosenSport] = useState<string | null>(null);

@@ -1,4 +1,3 @@
-import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
@@ -7,7 +6,7 @@ import { Icon } from '@/core/ui/Icon';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { Spinner } from '@/core/ui/Spinner';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { graduationPathKeys, graduationPathsApi } from '@/features/training/api/graduationPathsApi';
+import { usePathProgress } from '@/features/training/api/pathHooks';
 import type { CriterionProgress } from '@/features/training/api/types';
 import { ProgressBar } from '@/features/training/components/BeltDot';
 import { UserAvatar } from '@/features/training/components/UserAvatar';
@@ -24,11 +23,7 @@ export function StudentProgressScreen() {
   const academyId = useActiveAcademyId();
   const pathId = Number(params.get('pathId'));
   const userId = Number(params.get('userId'));
-  const progress = useQuery({
-    queryKey: graduationPathKeys.progress(academyId ?? 0, pathId, userId),
-    queryFn: () => graduationPathsApi.progress(academyId ?? 0, pathId, userId),
-    enabled: academyId !== null && Number.isFinite(pathId) && Number.isFinite(userId),
-  });
+  const progress = usePathProgress(academyId, pathId, userId);
   useEscapeKey(close);
   const member = progress.data?.user;
   const firstName = params.get('firstName') ?? member?.firstName ?? '';
