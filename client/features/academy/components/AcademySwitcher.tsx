@@ -8,7 +8,7 @@ import type { Academy } from '@/core/stores/profileTypes';
 import { BottomSheet } from '@/core/ui/BottomSheet';
 import { Icon } from '@/core/ui/Icon';
 import { Spinner } from '@/core/ui/Spinner';
-import { useUserAcademies } from '@/features/academy/hooks/useUserAcademies';
+import { useUserAcademies } from '@/features/academy/api/useUserAcademies';
 import { academyInitials, roleLabelKey, rolesDiffer, switcherEntries } from '@/features/academy/membership';
 import './academy.css';
 

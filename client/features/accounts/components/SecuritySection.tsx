@@ -1,10 +1,9 @@
-import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { useIsAcademyOwner } from '@/core/stores/profileSelectors';
 import { Icon } from '@/core/ui/Icon';
 import { Spinner } from '@/core/ui/Spinner';
-import { MFA_STATUS_KEY, MFA_STATUS_STALE_MS, authApi } from '@/features/accounts/api/authApi';
+import { useMfaStatus } from '@/features/accounts/api/mfaHooks';
 import './SecuritySection.css';
 
 /** The owner's second-factor row on the profile tab. */
@@ -17,7 +16,7 @@ export function SecuritySection() {
 function OwnerSecuritySection() {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const status = useQuery({ queryKey: MFA_STATUS_KEY, queryFn: authApi.mfaStatus, staleTime: MFA_STATUS_STALE_MS });
+  const status = useMfaStatus();
   const enabled = status.data?.mfa_enabled === true;
 
   return (

@@ -1,12 +1,12 @@
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { queryClient } from '@/core/api/queryClient';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { showToast } from '@/core/ui/toastStore';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { AUTHENTICATOR_CODE_LENGTH, BACKUP_CODE_LENGTH, MFA_STATUS_KEY, authApi } from '@/features/accounts/api/authApi';
+import { AUTHENTICATOR_CODE_LENGTH, BACKUP_CODE_LENGTH } from '@/features/accounts/api/authApi';
+import { disableMfa } from '@/features/accounts/api/mfaHooks';
 import { mfaFailureText } from '@/features/accounts/auth/authOperations';
 import { CodeInput } from '@/features/accounts/components/CodeInput';
 import { useAutoSubmit } from '@/features/accounts/components/useAutoSubmit';
@@ -32,8 +32,7 @@ export function MfaDisableScreen() {
     setBusy(true);
     setError(null);
     try {
-      await authApi.mfaDisable(code);
-      void queryClient.invalidateQueries({ queryKey: MFA_STATUS_KEY });
+      await disableMfa(code);
       showToast({ type: 'success', title: t('auth:mfaDisable.disabledTitle'), message: t('auth:mfaDisable.disabledMessage'), visibilityTime: 3000 });
       close();
     } catch (failure) {

@@ -1,14 +1,14 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import QRCode from 'qrcode';
-import { queryClient } from '@/core/api/queryClient';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { Spinner } from '@/core/ui/Spinner';
 import { showToast } from '@/core/ui/toastStore';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { AUTHENTICATOR_CODE_LENGTH, MFA_STATUS_KEY, authApi, type MfaEnrolment } from '@/features/accounts/api/authApi';
+import { AUTHENTICATOR_CODE_LENGTH, type MfaEnrolment } from '@/features/accounts/api/authApi';
+import { confirmMfaSetup, startMfaSetup } from '@/features/accounts/api/mfaHooks';
 import { mfaFailureText } from '@/features/accounts/auth/authOperations';
 import { CodeInput } from '@/features/accounts/components/CodeInput';
 import { copyWithToast } from '@/features/accounts/components/clipboard';
@@ -58,7 +58,7 @@ export function MfaSetupScreen() {
     // Each setup call issues a new secret: ask once per opening.
     if (started.current) return;
     started.current = true;
-    authApi.mfaSetup().then(
+    startMfaSetup().then(
       (enrolment) => setState({ step: 'scan', enrolment }),
       (failure: unknown) => setState({ step: 'failed', message: mfaFailureText(failure, t('auth:mfaSetup.setupFailed')) }),
     );
@@ -70,8 +70,7 @@ export function MfaSetupScreen() {
     setVerifying(true);
     setError(null);
     try {
-      await authApi.mfaVerifySetup(code);
-      void queryClient.invalidateQueries({ queryKey: MFA_STATUS_KEY });
+      await confirmMfaSetup(code);
       setState({ step: 'backup', enrolment: state.enrolment });
     } catch (failure) {
       setError(mfaFailureText(failure, t('auth:mfaSetup.invalidCode')));

@@ -6,7 +6,7 @@ import { academiesApi, academiesKeys, USER_ACADEMIES_STALE_MS } from '@/features
 import { needsReselect, sortedRoleAcademyIds, type AcademyWithRole } from '@/features/academy/membership';
 
 /** Every academy of the user's roles, with the user's role in each; failed reads are left out. */
-export async function fetchUserAcademies(ids: readonly number[], roleOf: (id: number) => string | undefined): Promise<AcademyWithRole[]> {
+async function fetchUserAcademies(ids: readonly number[], roleOf: (id: number) => string | undefined): Promise<AcademyWithRole[]> {
   const answers = await Promise.allSettled(ids.map((id) => academiesApi.get(id)));
   return answers.flatMap((answer, index) => {
     if (answer.status !== 'fulfilled') return [];
@@ -15,7 +15,7 @@ export async function fetchUserAcademies(ids: readonly number[], roleOf: (id: nu
 }
 
 /** Keeps the profile store in step with freshly read academies. */
-export function applyUserAcademies(result: readonly AcademyWithRole[]): void {
+function applyUserAcademies(result: readonly AcademyWithRole[]): void {
   const store = useProfileStore.getState();
   for (const { academy } of result) store.setAcademyInCache(academy);
   const { activeAcademyId, user } = useProfileStore.getState();
