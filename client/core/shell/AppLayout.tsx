@@ -5,13 +5,13 @@ import {
   contentMaxWidthFor,
   sidebarWidthFor,
   useLayoutMode,
-} from '@/core/shell/layoutMode';
-import { isScreenBuilt } from '@/core/shell/screens';
+} from '@/core/layout/layoutMode';
+import { hasScreen } from '@/core/routing/screenRegistry';
 import { Sidebar } from '@/core/shell/Sidebar';
 import { useSidebarStore } from '@/core/shell/sidebarState';
 import { installWheelForwarding } from '@/core/shell/wheelForwarding';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
 
 /** The signed-in area: its guard, then the navigation that fits the window. */
 export function AppLayout() {
@@ -19,7 +19,7 @@ export function AppLayout() {
   const hasEverLoggedIn = useOnboardingStore((state) => state.hasEverLoggedIn);
   const decision = appGroupDecision(
     { isInitializing, isAuthenticated, hasEverLoggedIn },
-    isScreenBuilt('/onboarding-signup'),
+    hasScreen('/onboarding-signup'),
   );
   if (decision.kind === 'redirect') return <Navigate to={decision.to} replace />;
   return <ResponsiveNavigation />;

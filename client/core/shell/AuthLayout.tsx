@@ -1,7 +1,7 @@
 import { Navigate, Outlet, useLocation } from 'react-router';
 import { authGroupDecision } from '@/core/shell/guards';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
 
 /** The sign-in area: hidden while the session is restored, closed to signed-in users. */
 export function AuthLayout() {

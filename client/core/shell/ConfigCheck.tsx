@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
-import { DOWNLOAD_PAGE_URL } from '@/core/shell/appConfig';
+import { DOWNLOAD_PAGE_URL } from '@/core/config/appConfig';
 import { configChecker, useConfigOverlayStore } from '@/core/shell/configCheck';
 import { openExternal } from '@/core/shell/openExternal';
 import { Button } from '@/core/ui/Button';

@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import { SUPPORT_EMAIL } from '@/core/shell/appConfig';
+import { SUPPORT_EMAIL } from '@/core/config/appConfig';
 import { bugReportMailto } from '@/core/shell/bugReportMail';
 import './ErrorScreen.css';
 

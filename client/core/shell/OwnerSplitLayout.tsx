@@ -1,6 +1,6 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { Outlet } from 'react-router';
-import { useLayoutMode } from '@/core/shell/layoutMode';
+import { useLayoutMode } from '@/core/layout/layoutMode';
 
 interface OwnerSplitLayoutProps {
   /** The owner side menu; the owner area supplies it. */

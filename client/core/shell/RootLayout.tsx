@@ -5,7 +5,7 @@ import { AppLayout } from '@/core/shell/AppLayout';
 import { AuthLayout } from '@/core/shell/AuthLayout';
 import { ConfigOverlays, useConfigCheckTriggers } from '@/core/shell/ConfigCheck';
 import { ErrorBoundary } from '@/core/shell/ErrorBoundary';
-import { contentMaxWidthFor, MODAL_FALLBACK_MAX_WIDTH, useLayoutMode } from '@/core/shell/layoutMode';
+import { contentMaxWidthFor, MODAL_FALLBACK_MAX_WIDTH, useLayoutMode } from '@/core/layout/layoutMode';
 import { NotFoundScreen } from '@/core/shell/NotFoundScreen';
 import { OwnerSplitLayout } from '@/core/shell/OwnerSplitLayout';
 import { usePageTitle } from '@/core/shell/pageTitle';
@@ -16,7 +16,7 @@ import { checkForAppUpdate } from '@/core/updates/checkForAppUpdate';
 import { AlertDialogHost } from '@/core/ui/AlertDialogHost';
 import { ModalRoute } from '@/core/ui/ModalRoute';
 import { ToastHost } from '@/core/ui/ToastHost';
-import { SignedInOverlays } from '@/features/academy/components/SignedInOverlays';
+import { SignedInOverlays } from '@/core/shell/SignedInOverlays';
 
 function screenFor(path: string) {
   const Screen: ComponentType = SCREENS[path] ?? NotFoundScreen;

@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
-import { isSidebarCollapsed, MANAGEMENT_COLLAPSE_BELOW, type LayoutMode } from '@/core/shell/layoutMode';
+import { isSidebarCollapsed, MANAGEMENT_COLLAPSE_BELOW, type LayoutMode } from '@/core/layout/layoutMode';
 import { useSidebarStore } from '@/core/shell/sidebarState';
 import { useIsAcademyManager, useIsAdmin } from '@/core/stores/profileSelectors';
 import { Icon } from '@/core/ui/Icon';

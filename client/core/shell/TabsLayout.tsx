@@ -1,7 +1,7 @@
 import { useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet, useLocation, useNavigate } from 'react-router';
-import { useLayoutMode } from '@/core/shell/layoutMode';
+import { useLayoutMode } from '@/core/layout/layoutMode';
 import { isTabShown, TABS, type TabDefinition } from '@/core/shell/routeTable';
 import { useIsAcademyManager, useIsAdmin } from '@/core/stores/profileSelectors';
 import { useProfileStore } from '@/core/stores/profileStore';

@@ -2,7 +2,7 @@
 import { create } from 'zustand';
 import { getApiBaseUrl } from '@/core/api/settings';
 import { PLAIN_STORAGE_KEYS, plainStorage, type PlatformStorage } from '@/core/stores/platformStorage';
-import { APP_VERSION } from '@/core/shell/appConfig';
+import { APP_VERSION } from '@/core/config/appConfig';
 import { isVersionLower } from '@/core/shell/version';
 
 export const CONFIG_CHECK_INTERVAL_MS = 60_000;

@@ -1,7 +1,7 @@
 // Error events for the crash-report intake. Every error is sent (no
 // sampling), nothing else is collected (no tracing, sessions or logs), and
 // nothing the intake answers is relied upon.
-import { APP_VERSION, crashReportEndpoint } from '@/core/shell/appConfig';
+import { APP_VERSION, crashReportEndpoint } from '@/core/config/appConfig';
 import { useProfileStore } from '@/core/stores/profileStore';
 
 export type CrashLevel = 'error' | 'warning';

@@ -1,6 +1,7 @@
 // The screens built so far, by path. A path of the route table without an
 // entry here shows the not-found screen until its screen lands.
 import type { ComponentType } from 'react';
+import { registerScreenPaths } from '@/core/routing/screenRegistry';
 import { LoginScreen } from '@/features/accounts/screens/LoginScreen';
 import { MfaDisableScreen } from '@/features/accounts/screens/MfaDisableScreen';
 import { MfaSetupScreen } from '@/features/accounts/screens/MfaSetupScreen';
@@ -35,6 +36,4 @@ export const SCREENS: Readonly<Record<string, ComponentType>> = {
   '/owner/graduation-paths/analytics': GraduationAnalyticsScreen,
 };
 
-export function isScreenBuilt(path: string): boolean {
-  return path in SCREENS;
-}
+registerScreenPaths(Object.keys(SCREENS));

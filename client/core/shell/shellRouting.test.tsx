@@ -14,10 +14,7 @@ const auth = vi.hoisted(() => ({
   value: { isInitializing: false, isAuthenticated: false, user: null as unknown, logout: async () => {}, refreshToken: async () => {} },
 }));
 
-vi.mock('@/features/accounts/auth/AuthProvider', () => ({
-  useAuth: () => auth.value,
-  AuthProvider: ({ children }: { children: unknown }) => children,
-}));
+vi.mock('@/core/auth/authContext', () => ({ useAuth: () => auth.value }));
 // The sign-in screens are another area's; the shell only places them.
 vi.mock('@/features/accounts/screens/LoginScreen', () => ({ LoginScreen: () => <p>login screen</p> }));
 vi.mock('@/features/accounts/screens/MfaVerifyScreen', () => ({ MfaVerifyScreen: () => <p>mfa verify screen</p> }));

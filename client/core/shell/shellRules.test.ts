@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { bugReportMailto } from '@/core/shell/bugReportMail';
 import { appGroupDecision, authGroupDecision, signedOutDestination } from '@/core/shell/guards';
-import { layoutModeFor, sidebarWidthFor, contentMaxWidthFor } from '@/core/shell/layoutMode';
+import { layoutModeFor, sidebarWidthFor, contentMaxWidthFor } from '@/core/layout/layoutMode';
 import { composeTitle, titleKeyForPath } from '@/core/shell/pageTitle';
 import { findModal, isTabShown, TABS } from '@/core/shell/routeTable';
 import { compareVersions, isVersionLower } from '@/core/shell/version';

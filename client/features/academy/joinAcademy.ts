@@ -5,7 +5,6 @@ import { translate } from '@/core/i18n/i18n';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { UserRoleStatus } from '@/core/stores/profileTypes';
 import { presentAlert } from '@/core/ui/alertStore';
-import { refreshToken } from '@/features/accounts/auth/authOperations';
 import { academiesApi, academiesKeys } from '@/features/academy/api/academiesApi';
 import { mostRecentRole } from '@/features/academy/membership';
 
@@ -17,13 +16,14 @@ export interface JoinOutcome {
 }
 
 /**
- * Sends the code, then renews the session and makes the newest membership
- * active. A failure after the join itself is logged and the user is reread later.
+ * Sends the code, then renews the session (the auth context's `refreshToken`,
+ * which also rereads the user) and makes the newest membership active. A
+ * failure after the join itself is logged and the user is reread later.
  */
-export async function joinAcademyByCode(code: string): Promise<JoinOutcome> {
+export async function joinAcademyByCode(code: string, renewSession: () => Promise<void>): Promise<JoinOutcome> {
   await academiesApi.join(code);
   try {
-    await refreshToken();
+    await renewSession();
     const latest = mostRecentRole(useProfileStore.getState().user?.user_roles);
     // The user record carries only one academy: read the joined one so its name shows at once.
     if (latest) useProfileStore.getState().setActiveAcademy(latest.academy_id, await academiesApi.get(latest.academy_id));

@@ -1,5 +1,5 @@
 import { translate } from '@/core/i18n/i18n';
-import { setting } from '@/core/shell/appConfig';
+import { setting } from '@/core/config/appConfig';
 import { presentAlert } from '@/core/ui/alertStore';
 import { joinLink } from '@/features/academy/membership';
 

@@ -10,7 +10,7 @@ import { useAuthStore } from '@/core/stores/authStore';
 import { confirmDialog } from '@/core/ui/alertStore';
 import { Button } from '@/core/ui/Button';
 import { Screen } from '@/core/ui/Screen';
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
 import './DesignScreen.css';
 
 const TEXT_TOKENS = ['text', 'textSecondary', 'textMuted', 'primary', 'success', 'warning', 'error', 'info'] as const;

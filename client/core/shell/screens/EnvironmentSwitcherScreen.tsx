@@ -10,7 +10,7 @@ import { Icon } from '@/core/ui/Icon';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { Screen } from '@/core/ui/Screen';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
 import './EnvironmentSwitcherScreen.css';
 
 const LABELS: Record<Environment, string> = { prod: 'Production', dev: 'Dev' };

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useLayoutMode, type LayoutMode } from '@/core/shell/layoutMode';
+import { useLayoutMode, type LayoutMode } from '@/core/layout/layoutMode';
 import { useTheme } from '@/core/theme/ThemeProvider';
 import { variantColour, VARIANT_KEYS, type VariantKey } from '@/core/theme/variants';
 import { BottomSheet } from '@/core/ui/BottomSheet';

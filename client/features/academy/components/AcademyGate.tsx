@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useLayoutMode } from '@/core/shell/layoutMode';
+import { useLayoutMode } from '@/core/layout/layoutMode';
 import { useActiveAcademy, useActiveAcademyId, useIsUserPendingOrBlocked } from '@/core/stores/profileSelectors';
 import { AcademySwitcher } from '@/features/academy/components/AcademySwitcher';
 import { NoAcademyView, PendingApprovalView } from '@/features/academy/components/MembershipViews';

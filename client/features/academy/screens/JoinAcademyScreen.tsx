@@ -1,15 +1,15 @@
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
-import { isScreenBuilt } from '@/core/shell/screens';
-import { savePendingDeepLink } from '@/core/shell/pendingDeepLink';
+import { hasScreen } from '@/core/routing/screenRegistry';
+import { savePendingDeepLink } from '@/core/routing/pendingDeepLink';
 import { presentAlert } from '@/core/ui/alertStore';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { TextField } from '@/core/ui/TextField';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
 import { describeJoinFailure, joinAcademyByCode } from '@/features/academy/joinAcademy';
 import { checkAcademyCode } from '@/features/academy/membership';
 import '@/features/academy/components/academy.css';
@@ -25,7 +25,7 @@ export function JoinAcademyScreen() {
     if (!signedOut) return;
     // Reopened after signing in.
     void savePendingDeepLink(code ? `/join-academy?code=${encodeURIComponent(code)}` : '/join-academy');
-    navigate(isScreenBuilt('/signup') ? '/signup' : '/login', { replace: true });
+    navigate(hasScreen('/signup') ? '/signup' : '/login', { replace: true });
   }, [signedOut, code, navigate]);
 
   if (isInitializing || signedOut) return null;
@@ -34,6 +34,7 @@ export function JoinAcademyScreen() {
 
 function JoinAcademyForm({ initialCode }: { initialCode: string }) {
   const { t } = useTranslation();
+  const { refreshToken } = useAuth();
   const navigate = useNavigate();
   const close = useCloseModal();
   const [code, setCode] = useState(initialCode.toUpperCase());
@@ -53,7 +54,7 @@ function JoinAcademyForm({ initialCode }: { initialCode: string }) {
     }
     setBusy(true);
     try {
-      const outcome = await joinAcademyByCode(checked.code);
+      const outcome = await joinAcademyByCode(checked.code, refreshToken);
       const pending = outcome.status === 'pending_for_approval';
       presentAlert(
         pending ? t('academy:join.successTitlePending') : t('academy:join.successTitleValidated'),

@@ -1,30 +1,11 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
+import { AuthContext, type AuthContextValue } from '@/core/auth/authContext';
+import { reloadCurrentUser } from '@/core/auth/currentUser';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useProfileStore } from '@/core/stores/profileStore';
-import type { CurrentUser } from '@/core/stores/profileTypes';
-import {
-  login as signIn,
-  logout,
-  refreshToken,
-  refreshUserProfile,
-  type LoginOutcome,
-} from '@/features/accounts/auth/authOperations';
+import { login as signIn, logout, refreshToken } from '@/features/accounts/auth/authOperations';
 import { initializeAuth, refreshUserOnReturn } from '@/features/accounts/auth/authStartup';
-
-interface AuthContextValue {
-  /** Opens the second-factor screen when one is due (and resolves with the challenge); otherwise the page reloads home. */
-  login: (email: string, password: string) => Promise<LoginOutcome>;
-  logout: () => Promise<void>;
-  refreshUserProfile: () => Promise<void>;
-  refreshToken: () => Promise<void>;
-  user: CurrentUser | null;
-  isLoading: boolean;
-  isInitializing: boolean;
-  isAuthenticated: boolean;
-}
-
-const AuthContext = createContext<AuthContextValue | null>(null);
 
 /** Provided once at the root, inside the router. */
 export function AuthProvider({ children }: { children: ReactNode }) {
@@ -71,7 +52,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     () => ({
       login,
       logout,
-      refreshUserProfile,
+      refreshUserProfile: reloadCurrentUser,
       refreshToken,
       user,
       isLoading,
@@ -82,10 +63,4 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   );
 
   return <AuthContext.Provider value={value}>{holdScreens ? null : children}</AuthContext.Provider>;
-}
-
-export function useAuth(): AuthContextValue {
-  const context = useContext(AuthContext);
-  if (!context) throw new Error('useAuth must be used within AuthProvider');
-  return context;
 }

@@ -9,7 +9,8 @@ import type { CurrentUser } from '@/core/stores/profileTypes';
 import { createCredentialBridge, installHostBridge, resetClientState, type PageObserver } from '@/tests/clientState';
 import { withTestServer } from '@/tests/serverSetup';
 import type { Reply } from '@/tests/testServer';
-import { AuthProvider, useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
+import { AuthProvider } from '@/features/accounts/auth/AuthProvider';
 import {
   LOGIN_CONNECTION_FAILURE_TEXT,
   login,

@@ -1,6 +1,7 @@
 // The sign-in, second-factor, sign-out and refresh operations behind the auth
 // context. Plain functions over the stores so they can be tested without React.
 import { isApiError } from '@/core/api/apiError';
+import type { LoginOutcome } from '@/core/auth/authContext';
 import { translateRateLimitMessage } from '@/core/api/friendlyErrors';
 import { isWebBrowser } from '@/core/api/hostBridge';
 import { pageLocation } from '@/core/api/pageLocation';
@@ -13,13 +14,11 @@ import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { PLAIN_STORAGE_KEYS, plainStorage } from '@/core/stores/platformStorage';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
-import { takePendingDeepLink } from '@/core/shell/pendingDeepLink';
+import { takePendingDeepLink } from '@/core/routing/pendingDeepLink';
 import { accessTokenOf, authApi, isMfaChallenge, type TokenAnswer } from '@/features/accounts/api/authApi';
 
 /** Shown untranslated when the service cannot be reached at sign-in. */
 export const LOGIN_CONNECTION_FAILURE_TEXT = 'Impossible de se connecter. Vérifiez votre connexion internet.';
-
-export type LoginOutcome = { kind: 'signedIn' } | { kind: 'mfaRequired'; challengeToken: string; email: string };
 
 /**
  * Sign-in reloads the page so every store starts afresh, on the link a
@@ -169,9 +168,5 @@ export async function refreshToken(): Promise<void> {
     pending = running;
   }
   await pending;
-  useProfileStore.getState().setUser(await authApi.me());
-}
-
-export async function refreshUserProfile(): Promise<void> {
   useProfileStore.getState().setUser(await authApi.me());
 }

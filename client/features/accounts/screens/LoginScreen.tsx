@@ -1,10 +1,10 @@
 import { useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
-import { APP_VERSION } from '@/core/shell/appConfig';
+import { APP_VERSION } from '@/core/config/appConfig';
 import { Button } from '@/core/ui/Button';
 import { TextField } from '@/core/ui/TextField';
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
 import { SplitSignInLayout } from '@/features/accounts/components/SplitSignInLayout';
 import { isValidEmail } from '@/features/accounts/validation';
 import './signInScreens.css';

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import QRCode from 'qrcode';
 import { Button, IconButton } from '@/core/ui/Button';
+import { copyWithToast } from '@/core/ui/clipboard';
 import { Icon } from '@/core/ui/Icon';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { Spinner } from '@/core/ui/Spinner';
@@ -11,7 +12,6 @@ import { AUTHENTICATOR_CODE_LENGTH, type MfaEnrolment } from '@/features/account
 import { confirmMfaSetup, startMfaSetup } from '@/features/accounts/api/mfaHooks';
 import { mfaFailureText } from '@/features/accounts/auth/authOperations';
 import { CodeInput } from '@/features/accounts/components/CodeInput';
-import { copyWithToast } from '@/features/accounts/components/clipboard';
 import { useAutoSubmit } from '@/features/accounts/components/useAutoSubmit';
 import './mfaScreens.css';
 

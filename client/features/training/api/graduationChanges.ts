@@ -1,8 +1,8 @@
+import { reloadCurrentUser } from '@/core/auth/currentUser';
 import { queryClient } from '@/core/api/queryClient';
 import { useProfileStore } from '@/core/stores/profileStore';
 import { graduationsKeys } from '@/features/training/api/graduationsApi';
 import { invalidatePathQueries } from '@/features/training/api/pathHooks';
-import { refreshUserProfile } from '@/features/accounts/auth/authOperations';
 
 /**
  * After a graduation of `memberId` was added, changed or deleted: the member's
@@ -15,6 +15,6 @@ export function afterGraduationChange(memberId: number): void {
   void queryClient.invalidateQueries({ queryKey: graduationsKeys.user(memberId) });
   invalidatePathQueries();
   if (useProfileStore.getState().user?.id === memberId) {
-    refreshUserProfile().catch((error: unknown) => console.warn('[Graduations] Rereading the user failed', error));
+    reloadCurrentUser().catch((error: unknown) => console.warn('[Graduations] Rereading the user failed', error));
   }
 }

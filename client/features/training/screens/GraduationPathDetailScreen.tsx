@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
-import { useLayoutMode } from '@/core/shell/layoutMode';
+import { useLayoutMode } from '@/core/layout/layoutMode';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { Button } from '@/core/ui/Button';
 import type { PathStudentFilters } from '@/features/training/api/graduationPathsApi';

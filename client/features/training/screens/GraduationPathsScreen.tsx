@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { useLayoutMode } from '@/core/shell/layoutMode';
+import { useLayoutMode } from '@/core/layout/layoutMode';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';

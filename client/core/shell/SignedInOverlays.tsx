@@ -1,4 +1,4 @@
-import { useAuth } from '@/features/accounts/auth/AuthProvider';
+import { useAuth } from '@/core/auth/authContext';
 import { AcademySwitcherSheet } from '@/features/academy/components/AcademySwitcher';
 import { GradePreloader } from '@/features/training/api/referenceHooks';
 
