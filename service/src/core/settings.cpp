@@ -36,6 +36,11 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"demo-password", "VELTRA_DEMO_PASSWORD", "veltra-demo", "password of the accounts made by seed-demo"},
         {"log-level", "VELTRA_LOG_LEVEL", "info", "debug, info, warn or error"},
         {"access-log", "VELTRA_ACCESS_LOG", "true", "log one line per request (method, path, status, time)"},
+        {"objects-backend", "VELTRA_OBJECTS_BACKEND", "local", "where uploaded files are kept: local (<data-dir>/objects/)"},
+        {"objects-signing-key", "VELTRA_OBJECTS_SIGNING_KEY", "", "64 hex digits signing upload and read addresses; empty: derived from the secret key"},
+        {"objects-base-url", "VELTRA_OBJECTS_BASE_URL", "", "scheme and host clients reach /objects/ addresses at; empty: http://<listen>"},
+        {"max-upload-bytes", "VELTRA_MAX_UPLOAD_BYTES", "10485760", "larger bodies sent to upload addresses are answered 413"},
+        {"dev-outbox", "VELTRA_DEV_OUTBOX", "false", "serve GET /api/dev/outbox, every notice to every user (development only)"},
     };
     return list;
 }
@@ -114,6 +119,20 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
         s.demo_password = v;
     } else if (flag == "log-level") s.log_level = v;
     else if (flag == "access-log") s.access_log = to_bool(flag, v);
+    else if (flag == "objects-backend") {
+        if (v != "local") throw SettingsError("objects-backend: expected local");
+        s.objects_backend = v;
+    } else if (flag == "objects-signing-key") {
+        if (!v.empty() && (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
+            throw SettingsError("objects-signing-key: expected 64 hex digits");
+        s.objects_signing_key_hex = v;
+    } else if (flag == "objects-base-url") {
+        if (!v.empty() && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+            throw SettingsError("objects-base-url: expected an http:// or https:// address");
+        s.objects_base_url = v;
+        while (!s.objects_base_url.empty() && s.objects_base_url.back() == '/') s.objects_base_url.pop_back();
+    } else if (flag == "max-upload-bytes") s.max_upload_bytes = static_cast<std::size_t>(to_int(flag, v, 1024, 1LL << 32));
+    else if (flag == "dev-outbox") s.dev_outbox = to_bool(flag, v);
     else throw SettingsError("unknown setting --" + flag);
 }
 

@@ -55,6 +55,13 @@ struct Settings {
     std::string log_level = "info";
     bool access_log = true;
 
+    // Stored objects (uploads) and the notification outbox.
+    std::string objects_backend = "local";
+    std::string objects_signing_key_hex;  // empty: derived from the secret key
+    std::string objects_base_url;         // empty: http://<listen>
+    std::size_t max_upload_bytes = 10 * 1024 * 1024;
+    bool dev_outbox = false;
+
     // Reads the environment, then the flags (already split into words).
     // Unknown flags and malformed values throw SettingsError.
     static Settings load(const std::vector<std::string>& flags,

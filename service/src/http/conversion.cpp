@@ -2,6 +2,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/url/parse.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <strings.h>
 
@@ -59,7 +60,18 @@ HttpResponse to_http(ServerState& state, const core::Response& r, unsigned versi
 {
     HttpResponse res{static_cast<bhttp::status>(r.status), version};
     apply_common_headers(state, res, origin);
-    for (const auto& [k, v] : r.headers) res.insert(k, v);
+    // A header the handler sets replaces the common one of the same name
+    // (stored objects bring their own Cache-Control); a name the handler
+    // repeats (Set-Cookie) keeps every value.
+    std::vector<std::string_view> replaced;
+    for (const auto& [k, v] : r.headers) {
+        if (std::find_if(replaced.begin(), replaced.end(), [&](std::string_view n) { return beast::iequals(n, k); }) ==
+            replaced.end()) {
+            res.erase(k);
+            replaced.push_back(k);
+        }
+        res.insert(k, v);
+    }
     if (!r.content_type.empty()) {
         res.set(bhttp::field::content_type, r.content_type);
         res.body() = r.bytes;

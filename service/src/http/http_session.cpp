@@ -1,6 +1,7 @@
 // One HTTP connection: read a request, answer it, repeat while kept alive.
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -32,6 +33,13 @@ net::awaitable<void> discard_rest(beast::tcp_stream& stream)
     }
 }
 
+// Uploads go to signed addresses under /objects/upload/ and may be larger
+// than any JSON body; every other target keeps the JSON limit.
+std::uint64_t body_limit_for(std::string_view target, const core::Settings& settings)
+{
+    return target.starts_with("/objects/upload/") ? settings.max_upload_bytes : settings.max_body_bytes;
+}
+
 struct Registration {
     ServerState& state;
     std::shared_ptr<ConnectionControl> control;
@@ -57,11 +65,19 @@ net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stre
         if (state.stopping) break;
         bhttp::request_parser<bhttp::string_body> parser;
         parser.header_limit(kHeaderLimit);
-        parser.body_limit(settings.max_body_bytes);
+        // The target is known only once the header is read, and a declared
+        // length is checked as the header ends: allow the larger limit until
+        // then, and apply the target's own right after.
+        parser.body_limit(std::max<std::uint64_t>(settings.max_body_bytes, settings.max_upload_bytes));
         // One deadline for the whole request, idle wait included: slow senders
         // and idle keep-alive connections both time out.
         stream.expires_after(settings.request_timeout);
         auto [ec, n] = co_await bhttp::async_read_header(stream, buffer, parser, use_tuple);
+        if (!ec) {
+            const auto limit = body_limit_for(parser.get().target(), settings);
+            parser.body_limit(limit);
+            if (auto length = parser.content_length(); length && *length > limit) ec = bhttp::error::body_limit;
+        }
         if (!ec && !parser.is_done()) {
             // Clients that ask first (curl with larger bodies) wait for this.
             if (bhttp::token_list{parser.get()[bhttp::field::expect]}.exists("100-continue")) {
