@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { Button, IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
+import { SelectField } from '@/core/ui/SelectField';
 import { TextField } from '@/core/ui/TextField';
 import { showMutationError } from '@/core/ui/mutationError';
 import { showToast } from '@/core/ui/toastStore';
@@ -19,7 +20,6 @@ import {
   type GraduationFormValues,
 } from '@/features/training/graduationRules';
 import '@/features/training/components/training.css';
-import { SelectField } from '@/features/training/components/SelectField';
 
 function numberParam(value: string | null): number | null {
   if (value === null || value === '') return null;

@@ -5,6 +5,7 @@ import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { presentAlert } from '@/core/ui/alertStore';
 import { Button, IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
+import { SelectField } from '@/core/ui/SelectField';
 import { TextField } from '@/core/ui/TextField';
 import { showMutationError } from '@/core/ui/mutationError';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
@@ -25,7 +26,6 @@ import {
   type PathFormValues,
 } from '@/features/training/paths/pathForm';
 import '@/features/training/components/training.css';
-import { SelectField } from '@/features/training/components/SelectField';
 
 export const CRITERION_LABEL_KEYS: Readonly<Record<CriterionType, string>> = {
   classes_attended: 'owner:graduationPaths.criterionTypes.classes_attended',
