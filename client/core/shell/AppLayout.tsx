@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { Navigate, Outlet } from 'react-router';
+import { Navigate } from 'react-router';
 import { appGroupDecision } from '@/core/shell/guards';
 import {
   contentMaxWidthFor,
@@ -7,6 +7,7 @@ import {
   useLayoutMode,
 } from '@/core/layout/layoutMode';
 import { hasScreen } from '@/core/routing/screenRegistry';
+import { ScreenOutlet } from '@/core/shell/ScreenFallback';
 import { Sidebar } from '@/core/shell/Sidebar';
 import { useSidebarStore } from '@/core/shell/sidebarState';
 import { installWheelForwarding } from '@/core/shell/wheelForwarding';
@@ -42,7 +43,7 @@ function ResponsiveNavigation() {
   if (mode === 'mobile') {
     return (
       <div className="shell-mobile" data-layout-mode="mobile">
-        <Outlet />
+        <ScreenOutlet />
       </div>
     );
   }
@@ -53,7 +54,7 @@ function ResponsiveNavigation() {
       <Sidebar mode={mode} width={sidebarWidth} />
       <div ref={contentRef} className="shell-content" style={{ paddingLeft: sidebarWidth }} data-testid="shell-content">
         <div className="shell-content__inner" style={maxWidth ? { maxWidth } : undefined}>
-          <Outlet />
+          <ScreenOutlet />
         </div>
       </div>
     </div>

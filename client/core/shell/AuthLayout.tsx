@@ -1,5 +1,6 @@
-import { Navigate, Outlet, useLocation } from 'react-router';
+import { Navigate, useLocation } from 'react-router';
 import { authGroupDecision } from '@/core/shell/guards';
+import { ScreenOutlet } from '@/core/shell/ScreenFallback';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { useAuth } from '@/core/auth/authContext';
 
@@ -11,5 +12,5 @@ export function AuthLayout() {
   const decision = authGroupDecision(pathname, { isInitializing, isAuthenticated, hasEverLoggedIn });
   if (decision.kind === 'wait') return null;
   if (decision.kind === 'redirect') return <Navigate to={decision.to} replace />;
-  return <Outlet />;
+  return <ScreenOutlet />;
 }

@@ -1,6 +1,6 @@
 import { useEffect, useRef, type ReactNode } from 'react';
-import { Outlet } from 'react-router';
 import { useLayoutMode } from '@/core/layout/layoutMode';
+import { ScreenOutlet } from '@/core/shell/ScreenFallback';
 
 interface OwnerSplitLayoutProps {
   /** The owner side menu; the owner area supplies it. */
@@ -27,7 +27,7 @@ export function OwnerSplitLayout({ menu }: OwnerSplitLayoutProps) {
   if (mode === 'mobile' || !menu) {
     return (
       <div className="owner-split__content owner-split__content--alone">
-        <Outlet />
+        <ScreenOutlet />
       </div>
     );
   }
@@ -37,7 +37,7 @@ export function OwnerSplitLayout({ menu }: OwnerSplitLayoutProps) {
         {menu}
       </aside>
       <div ref={contentRef} className="owner-split__content" data-scroll-isolated="true">
-        <Outlet />
+        <ScreenOutlet />
       </div>
     </div>
   );

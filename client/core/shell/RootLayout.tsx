@@ -1,4 +1,4 @@
-import { useEffect, useRef, type ComponentType } from 'react';
+import { useEffect, useRef } from 'react';
 import { Route, Routes, useLocation, useNavigate, type Location } from 'react-router';
 import { isDesktopHost } from '@/core/api/hostBridge';
 import { AppLayout } from '@/core/shell/AppLayout';
@@ -9,8 +9,16 @@ import { contentMaxWidthFor, MODAL_FALLBACK_MAX_WIDTH, useLayoutMode } from '@/c
 import { NotFoundScreen } from '@/core/shell/NotFoundScreen';
 import { OwnerSplitLayout } from '@/core/shell/OwnerSplitLayout';
 import { usePageTitle } from '@/core/shell/pageTitle';
-import { APP_PATHS, AUTH_PATHS, findModal, MODALS, OWNER_PATHS, TABS } from '@/core/shell/routeTable';
-import { SCREENS } from '@/core/shell/screens';
+import {
+  findModal,
+  MODAL_ROUTES,
+  OWNER_ROUTES,
+  SIGN_IN_ROUTES,
+  STACK_ROUTES,
+  TAB_ROUTES,
+  type ShellRoute,
+} from '@/core/shell/routeTable';
+import { ScreenSuspense } from '@/core/shell/ScreenFallback';
 import { TabsLayout } from '@/core/shell/TabsLayout';
 import { checkForAppUpdate } from '@/core/updates/checkForAppUpdate';
 import { AlertDialogHost } from '@/core/ui/AlertDialogHost';
@@ -18,34 +26,19 @@ import { ModalRoute } from '@/core/ui/ModalRoute';
 import { ToastHost } from '@/core/ui/ToastHost';
 import { SignedInOverlays } from '@/core/shell/SignedInOverlays';
 
-function screenFor(path: string) {
-  const Screen: ComponentType = SCREENS[path] ?? NotFoundScreen;
-  return <Screen />;
+function routeElements(routes: readonly ShellRoute[]) {
+  return routes.map(({ path, Screen }) => <Route key={path} path={path} element={<Screen />} />);
 }
 
 /** The stack under the modals: sign-in area, signed-in area and the not-found screen. */
 function mainRoutes() {
   return (
     <>
-      <Route element={<AuthLayout />}>
-        {AUTH_PATHS.map((path) => (
-          <Route key={path} path={path} element={screenFor(path)} />
-        ))}
-      </Route>
+      <Route element={<AuthLayout />}>{routeElements(SIGN_IN_ROUTES)}</Route>
       <Route element={<AppLayout />}>
-        <Route element={<TabsLayout />}>
-          {TABS.map((tab) => (
-            <Route key={tab.name} path={tab.path} element={screenFor(tab.path)} />
-          ))}
-        </Route>
-        <Route element={<OwnerSplitLayout />}>
-          {OWNER_PATHS.map((path) => (
-            <Route key={path} path={path} element={screenFor(path)} />
-          ))}
-        </Route>
-        {APP_PATHS.map((path) => (
-          <Route key={path} path={path} element={screenFor(path)} />
-        ))}
+        <Route element={<TabsLayout />}>{routeElements(TAB_ROUTES)}</Route>
+        <Route element={<OwnerSplitLayout />}>{routeElements(OWNER_ROUTES)}</Route>
+        {routeElements(STACK_ROUTES)}
       </Route>
       <Route path="*" element={<NotFoundScreen />} />
     </>
@@ -62,11 +55,9 @@ function ModalLayer({ pathname }: { pathname: string }) {
       fullScreen={mode === 'mobile'}
       maxContentWidth={contentMaxWidthFor(mode) ?? MODAL_FALLBACK_MAX_WIDTH}
     >
-      <Routes>
-        {MODALS.map((entry) => (
-          <Route key={entry.path} path={entry.path} element={screenFor(entry.path)} />
-        ))}
-      </Routes>
+      <ScreenSuspense>
+        <Routes>{routeElements(MODAL_ROUTES)}</Routes>
+      </ScreenSuspense>
     </ModalRoute>
   );
 }

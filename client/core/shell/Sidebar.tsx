@@ -2,6 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
 import { isSidebarCollapsed, MANAGEMENT_COLLAPSE_BELOW, type LayoutMode } from '@/core/layout/layoutMode';
 import { useSidebarStore } from '@/core/shell/sidebarState';
+import { isTabShown, TABS, type TabDefinition } from '@/core/shell/tabs';
 import { useIsAcademyManager, useIsAdmin } from '@/core/stores/profileSelectors';
 import { Icon } from '@/core/ui/Icon';
 import type { IconName } from '@/core/ui/iconNames';
@@ -15,39 +16,28 @@ interface SidebarItem {
   labelKey: string;
   accessibilityKey: string;
   icon: IconName;
-  /** Active for every path under this prefix, not only for `path`. */
   activePrefix?: string;
+  foldsSidebar?: boolean;
 }
 
-export const SIDEBAR_NAVIGATION: readonly SidebarItem[] = [
-  { id: 'schedule', path: '/', labelKey: 'navigation:routes.index', accessibilityKey: 'navigation:accessibility.agenda', icon: 'calendar-outline' },
-  { id: 'academy', path: '/feed', labelKey: 'navigation:routes.academy', accessibilityKey: 'navigation:accessibility.academy', icon: 'people-outline' },
-  { id: 'competitions', path: '/discover', labelKey: 'navigation:routes.discover', accessibilityKey: 'navigation:accessibility.discover', icon: 'medal-outline' },
-  { id: 'ranking', path: '/classement', labelKey: 'navigation:routes.classement', accessibilityKey: 'navigation:accessibility.classement', icon: 'podium-outline' },
-];
-
-const MANAGEMENT: SidebarItem = {
-  id: 'management',
-  path: '/owner/dashboard',
-  labelKey: 'navigation:routes.owner',
-  accessibilityKey: 'navigation:accessibility.owner',
-  icon: 'business-outline',
-  activePrefix: '/owner',
-};
-const ADMINISTRATION: SidebarItem = {
-  id: 'admin',
-  path: '/admin',
-  labelKey: 'navigation:routes.admin',
-  accessibilityKey: 'navigation:accessibility.admin',
-  icon: 'settings-outline',
-};
-const PROFILE: SidebarItem = {
-  id: 'profile',
-  path: '/profil',
-  labelKey: 'navigation:routes.profil',
-  accessibilityKey: 'navigation:accessibility.profil',
-  icon: 'person-outline',
-};
+/** The sidebar's items, from the tab table, in tab order. */
+export function sidebarItems(tabs: readonly TabDefinition[], section: 'main' | 'bottom'): SidebarItem[] {
+  return tabs.flatMap(({ sidebar, ...tab }) =>
+    sidebar?.section === section
+      ? [
+          {
+            id: sidebar.id,
+            path: sidebar.path ?? tab.path,
+            labelKey: tab.titleKey,
+            accessibilityKey: tab.accessibilityKey,
+            icon: tab.icon,
+            activePrefix: sidebar.activePrefix,
+            foldsSidebar: sidebar.foldsSidebar,
+          },
+        ]
+      : [],
+  );
+}
 
 export function isSidebarItemActive(item: Pick<SidebarItem, 'path' | 'activePrefix'>, pathname: string): boolean {
   const prefix = item.activePrefix ?? item.path;
@@ -74,8 +64,9 @@ export function Sidebar({ mode, width }: SidebarProps) {
   const isManager = useIsAcademyManager();
   const isAdmin = useIsAdmin();
   const collapsed = isSidebarCollapsed(mode, savedCollapsed);
+  const shown = TABS.filter((tab) => isTabShown(tab, { isManager, isAdmin }));
 
-  const renderItem = (item: SidebarItem, onOpen?: () => void) => {
+  const renderItem = (item: SidebarItem) => {
     const active = isSidebarItemActive(item, pathname);
     return (
       <a
@@ -88,7 +79,7 @@ export function Sidebar({ mode, width }: SidebarProps) {
         data-testid={`sidebar-${item.id}`}
         onClick={(event) => {
           event.preventDefault();
-          onOpen?.();
+          if (item.foldsSidebar && shouldCollapseForManagement(window.innerWidth, collapsed)) setCollapsed(true);
           navigate(item.path);
         }}
       >
@@ -106,14 +97,9 @@ export function Sidebar({ mode, width }: SidebarProps) {
       data-collapsed={collapsed}
     >
       <AcademySwitcher compact={collapsed} actions={collapsed ? undefined : <InviteLinkButton />} />
-      <div className="sidebar__section">{SIDEBAR_NAVIGATION.map((item) => renderItem(item))}</div>
+      <div className="sidebar__section">{sidebarItems(shown, 'main').map(renderItem)}</div>
       <div className="sidebar__section sidebar__section--bottom">
-        {isManager &&
-          renderItem(MANAGEMENT, () => {
-            if (shouldCollapseForManagement(window.innerWidth, collapsed)) setCollapsed(true);
-          })}
-        {isAdmin && renderItem(ADMINISTRATION)}
-        {renderItem(PROFILE)}
+        {sidebarItems(shown, 'bottom').map(renderItem)}
         {mode === 'desktop' && (
           <button
             type="button"

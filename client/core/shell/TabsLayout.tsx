@@ -1,8 +1,9 @@
 import { useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Outlet, useLocation, useNavigate } from 'react-router';
+import { useLocation, useNavigate } from 'react-router';
 import { useLayoutMode } from '@/core/layout/layoutMode';
-import { isTabShown, TABS, type TabDefinition } from '@/core/shell/routeTable';
+import { ScreenOutlet } from '@/core/shell/ScreenFallback';
+import { isTabShown, TABS, type TabDefinition } from '@/core/shell/tabs';
 import { useIsAcademyManager, useIsAdmin } from '@/core/stores/profileSelectors';
 import { useProfileStore } from '@/core/stores/profileStore';
 import { Icon } from '@/core/ui/Icon';
@@ -22,7 +23,7 @@ export function TabsLayout() {
   return (
     <div className="tabs-layout">
       <div className="tabs-layout__screen">
-        <Outlet />
+        <ScreenOutlet />
       </div>
       {mode === 'mobile' && <TabBar />}
     </div>

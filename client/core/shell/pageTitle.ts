@@ -1,43 +1,14 @@
 import { useEffect } from 'react';
 import { useLocation } from 'react-router';
 import { useTranslation } from 'react-i18next';
-
-/** Document title per path, keys in the navigation namespace. */
-export const PAGE_TITLE_KEYS: Readonly<Record<string, string>> = {
-  '/': 'navigation:routes.index',
-  '/feed': 'navigation:routes.feed',
-  '/classement': 'navigation:routes.classement',
-  '/profil': 'navigation:routes.profil',
-  '/owner': 'navigation:routes.owner',
-  '/admin': 'navigation:routes.admin',
-  '/login': 'navigation:routes.login',
-  '/signup': 'navigation:routes.signup',
-  '/discover': 'navigation:routes.discover',
-  '/design': 'navigation:routes.design',
-  '/owner/users': 'navigation:routes.ownerUsers',
-  '/owner/classes': 'navigation:routes.ownerClasses',
-  '/owner/stages': 'navigation:routes.ownerStages',
-  '/owner/materials': 'navigation:routes.ownerMaterials',
-  '/owner/addresses': 'navigation:routes.ownerAddresses',
-  '/owner/statistics': 'navigation:routes.ownerStatistics',
-  '/owner/academy-edit': 'navigation:routes.ownerAcademyEdit',
-  '/owner/products': 'navigation:routes.ownerProducts',
-  '/owner/subscriptions': 'navigation:routes.ownerSubscriptions',
-  '/owner/attention': 'navigation:routes.ownerAttention',
-  '/owner/ratings': 'navigation:routes.ownerRatings',
-  '/admin/academies': 'navigation:routes.adminAcademies',
-  '/admin/users': 'navigation:routes.adminUsers',
-  '/admin/classes': 'navigation:routes.adminClasses',
-  '/admin/stages': 'navigation:routes.adminStages',
-  '/admin/competitions': 'navigation:routes.adminCompetitions',
-};
+import { TITLE_KEYS } from '@/core/shell/routeTable';
 
 function isPrefix(prefix: string, path: string): boolean {
   return path === prefix || path.startsWith(prefix.endsWith('/') ? prefix : `${prefix}/`);
 }
 
 /** Exact path first, else the longest entry (not `/`) that is a path prefix. */
-export function titleKeyForPath(path: string, table: Readonly<Record<string, string>> = PAGE_TITLE_KEYS): string | null {
+export function titleKeyForPath(path: string, table: Readonly<Record<string, string>> = TITLE_KEYS): string | null {
   const exact = table[path];
   if (exact) return exact;
   let best: string | null = null;

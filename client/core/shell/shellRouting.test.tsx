@@ -20,6 +20,16 @@ vi.mock('@/features/accounts/screens/LoginScreen', () => ({ LoginScreen: () => <
 vi.mock('@/features/accounts/screens/MfaVerifyScreen', () => ({ MfaVerifyScreen: () => <p>mfa verify screen</p> }));
 vi.mock('@/features/accounts/screens/MfaSetupScreen', () => ({ MfaSetupScreen: () => <p>mfa setup screen</p> }));
 vi.mock('@/features/accounts/screens/MfaDisableScreen', () => ({ MfaDisableScreen: () => <p>mfa disable screen</p> }));
+// A screen whose code arrives only when the test lets it.
+const pathsScreenCode = vi.hoisted(() => {
+  let release: () => void = () => {};
+  const arrived = new Promise<void>((resolve) => (release = resolve));
+  return { arrived, release };
+});
+vi.mock('@/features/training/screens/GraduationPathsScreen', async () => {
+  await pathsScreenCode.arrived;
+  return { GraduationPathsScreen: () => <p>graduation paths screen</p> };
+});
 vi.mock('@/core/updates/checkForAppUpdate', () => ({ checkForAppUpdate: vi.fn(async () => {}) }));
 vi.mock('@/core/shell/configCheck', async (original) => {
   const actual = await original<typeof import('@/core/shell/configCheck')>();
@@ -73,10 +83,19 @@ describe('guards in the route tree', () => {
     expect(currentPath).toBe(end);
   });
 
-  it('renders nothing of the sign-in area while the session is being restored', () => {
+  it('renders nothing of the sign-in area while the session is being restored', async () => {
     auth.value = { ...auth.value, isInitializing: true };
     renderAt('/login');
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
     expect(screen.queryByText('login screen')).toBeNull();
+    expect(screen.queryByTestId('screen-loading')).toBeNull();
+  });
+
+  it('loads a sign-in screen once the session is settled', async () => {
+    renderAt('/login');
+    expect(await screen.findByText('login screen')).toBeTruthy();
   });
 
   it('shows the signed-in area while initializing', () => {
@@ -124,9 +143,22 @@ describe('signed-in navigation', () => {
 
   it('presents a modal route over the screen it was opened from', async () => {
     renderAt('/design', 1300);
+    expect(await screen.findByText('Design & Developer Tools')).toBeTruthy();
     await act(async () => navigateTo('/mfa-setup'));
+    expect(await screen.findByText('mfa setup screen')).toBeTruthy();
     expect(screen.getByRole('dialog').textContent).toContain('mfa setup screen');
     expect(screen.getByText('Design & Developer Tools')).toBeTruthy();
+    expect(screen.getByTestId('sidebar')).toBeTruthy();
+  });
+
+  it('keeps the frame in place while a screen loads, with the placeholder where the screen goes', async () => {
+    renderAt('/owner/graduation-paths', 1300);
+    const placeholder = screen.getByTestId('screen-loading');
+    expect(screen.getByTestId('shell-content').contains(placeholder)).toBe(true);
+    expect(screen.getByTestId('sidebar')).toBeTruthy();
+    pathsScreenCode.release();
+    expect(await screen.findByText('graduation paths screen')).toBeTruthy();
+    expect(screen.queryByTestId('screen-loading')).toBeNull();
     expect(screen.getByTestId('sidebar')).toBeTruthy();
   });
 

@@ -3,7 +3,8 @@ import { bugReportMailto } from '@/core/shell/bugReportMail';
 import { appGroupDecision, authGroupDecision, signedOutDestination } from '@/core/shell/guards';
 import { layoutModeFor, sidebarWidthFor, contentMaxWidthFor } from '@/core/layout/layoutMode';
 import { composeTitle, titleKeyForPath } from '@/core/shell/pageTitle';
-import { findModal, isTabShown, TABS } from '@/core/shell/routeTable';
+import { findModal } from '@/core/shell/routeTable';
+import { isTabShown, TABS } from '@/core/shell/tabs';
 import { compareVersions, isVersionLower } from '@/core/shell/version';
 
 describe('version comparison', () => {
@@ -32,6 +33,8 @@ describe('page titles', () => {
   it.each([
     ['/', 'navigation:routes.index'],
     ['/feed', 'navigation:routes.feed'],
+    ['/login', 'navigation:routes.login'],
+    ['/design', 'navigation:routes.design'],
     ['/owner/classes/recurrence-rules', 'navigation:routes.ownerClasses'],
     ['/owner/classes/12', 'navigation:routes.ownerClasses'],
     ['/owner/dashboard', 'navigation:routes.owner'],

@@ -1,0 +1,24 @@
+import { Suspense, type ReactNode } from 'react';
+import { Outlet } from 'react-router';
+
+/**
+ * Stands in for a screen while its code loads: an empty box on the theme
+ * background in the screen's own place, so the sidebar, tab bar or modal
+ * frame around it stays where it is.
+ */
+export function ScreenFallback() {
+  return <div className="screen-fallback" aria-busy="true" data-testid="screen-loading" />;
+}
+
+/** Where a layout places its screens; each layout has one, so only the screen area waits. */
+export function ScreenSuspense({ children }: { children: ReactNode }) {
+  return <Suspense fallback={<ScreenFallback />}>{children}</Suspense>;
+}
+
+export function ScreenOutlet() {
+  return (
+    <ScreenSuspense>
+      <Outlet />
+    </ScreenSuspense>
+  );
+}

@@ -1,0 +1,17 @@
+import type { RouteDeclaration } from '@/core/routing/routeTypes';
+
+export const academyRoutes: readonly RouteDeclaration[] = [
+  {
+    path: '/',
+    guard: 'signedIn',
+    layout: 'tabs',
+    titleKey: 'navigation:routes.index',
+    screen: () => import('@/features/academy/components/AcademyGate').then((m) => m.AcademyHomeScreen),
+  },
+  {
+    path: '/join-academy',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/academy/screens/JoinAcademyScreen').then((m) => m.JoinAcademyScreen),
+  },
+];

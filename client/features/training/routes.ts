@@ -1,0 +1,46 @@
+import type { RouteDeclaration } from '@/core/routing/routeTypes';
+
+export const trainingRoutes: readonly RouteDeclaration[] = [
+  {
+    path: '/graduation-form',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/screens/GraduationFormScreen').then((m) => m.GraduationFormScreen),
+  },
+  {
+    path: '/graduation-history/:id',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/screens/GraduationHistoryScreen').then((m) => m.GraduationHistoryScreen),
+  },
+  {
+    path: '/graduation-path-form',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/screens/GraduationPathFormScreen').then((m) => m.GraduationPathFormScreen),
+  },
+  {
+    path: '/student-progress',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/screens/StudentProgressScreen').then((m) => m.StudentProgressScreen),
+  },
+  {
+    path: '/owner/graduation-paths',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    screen: () => import('@/features/training/screens/GraduationPathsScreen').then((m) => m.GraduationPathsScreen),
+  },
+  {
+    path: '/owner/graduation-paths/:id',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    screen: () => import('@/features/training/screens/GraduationPathDetailScreen').then((m) => m.GraduationPathDetailScreen),
+  },
+  {
+    path: '/owner/graduation-paths/analytics',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    screen: () => import('@/features/training/screens/GraduationAnalyticsScreen').then((m) => m.GraduationAnalyticsScreen),
+  },
+];
