@@ -13,7 +13,10 @@ export function getApiBaseUrl(): string {
   return stripTrailingSlash(typeof compiled === 'string' && compiled !== '' ? compiled : DEFAULT_API_BASE_URL);
 }
 
-/** The payment provider's publishable key, compiled in from VITE_STRIPE_PUBLISHABLE_KEY. */
+/**
+ * The payment provider's publishable key, compiled in from VITE_STRIPE_PUBLISHABLE_KEY.
+ * @keep for the card form and checkout screens
+ */
 export function getStripeKey(): string {
   const key = import.meta.env.VITE_STRIPE_PUBLISHABLE_KEY;
   return typeof key === 'string' ? key : '';

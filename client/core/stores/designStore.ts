@@ -8,7 +8,9 @@ export type HomeViewMode = 'day' | 'week' | 'month' | (string & {});
 /** Height in pixels of a class row in the schedule, per design. */
 export const CLASS_ITEM_SIZE_CLASSIC = 216;
 export const CLASS_ITEM_SIZE_COMPACT = 100;
+/** @keep for the schedule's list layout */
 export const CLASS_ITEM_SIZE = 100;
+/** @keep for the schedule's task cards */
 export const TASK_CARD_SIZE = 156;
 
 export interface DesignState {
@@ -47,4 +49,5 @@ export function classItemSize(design: ClassItemDesign): number {
   return design === 'classic' ? CLASS_ITEM_SIZE_CLASSIC : CLASS_ITEM_SIZE_COMPACT;
 }
 
+/** @keep for the schedule screens, which size their rows by the chosen design */
 export const useClassItemSize = () => useDesignStore((state) => classItemSize(state.classItemDesign));

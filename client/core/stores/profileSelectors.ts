@@ -18,7 +18,9 @@ export const useActiveAcademy = () => useProfileStore((state) => state.user?.aca
 export const useIsAcademySwitcherOpen = () => useProfileStore((state) => state.isAcademySwitcherOpen);
 
 export const useIsAdmin = () => useProfileStore((state) => isAdmin(view(state)));
+/** @keep for the class and attendance screens that only professors act on */
 export const useIsProfessor = () => useProfileStore((state) => isProfessor(view(state)));
+/** @keep for the menus that owners, professors and administrators share */
 export const useIsManager = () => useProfileStore((state) => isManager(view(state)));
 export const useIsAcademyOwner = () => useProfileStore((state) => isAcademyOwner(view(state)));
 export const useIsAcademyManager = () => useProfileStore((state) => isAcademyManager(view(state)));

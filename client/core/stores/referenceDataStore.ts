@@ -36,6 +36,8 @@ export const useReferenceDataStore = create<ReferenceDataState>()(
   ),
 );
 
+/** @keep for screens that show sports without a query (sign-up, academy forms) */
 export const useCachedSports = () => useReferenceDataStore((state) => state.sports);
+/** @keep for screens that show a sport's belts without a query */
 export const useCachedGrades = (slug: string, language: string) =>
   useReferenceDataStore((state) => state.gradesBySlug[slug]?.[language] ?? null);

@@ -3,11 +3,7 @@ import { FIXED_SIDEBAR_TOKENS, SIDEBAR_FOLLOWS_VARIANT, type ThemeTokens } from 
 import { DEFAULT_VARIANT, isVariantKey, variantPalette, type VariantKey } from './variants';
 
 export type ThemeMode = 'light' | 'dark' | 'system';
-export const THEME_MODES: readonly ThemeMode[] = ['system', 'light', 'dark'];
 export const DEFAULT_THEME_MODE: ThemeMode = 'system';
-
-export const THEME_MODE_KEY = '@app_theme_mode';
-export const THEME_VARIANT_KEY = '@app_theme_variant';
 
 export function parseThemeMode(saved: string | null | undefined): ThemeMode | null {
   return saved === 'light' || saved === 'dark' || saved === 'system' ? saved : null;

@@ -25,6 +25,7 @@ export function inviteMessage(academyName: string, joinCode: string): { title: s
 /**
  * Shares the academy's invitation through the system share sheet. A dismissed
  * or failed share is ignored.
+ * @keep for the invite buttons of the members and academy screens
  */
 export async function shareInviteCode(academyName: string, joinCode: string | null | undefined): Promise<void> {
   if (!joinCode) {

@@ -22,10 +22,6 @@ const COLOR_NAME_KEYS: Record<VariantKey, string> = {
   deepBlue: 'profile:appearance.colors.deepBlue',
 };
 
-export function colorNameKey(variant: VariantKey): string {
-  return COLOR_NAME_KEYS[variant];
-}
-
 export function colorGridColumns(mode: LayoutMode): number {
   return mode === 'mobile' ? 2 : mode === 'tablet' ? 3 : 4;
 }

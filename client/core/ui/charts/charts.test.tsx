@@ -7,28 +7,28 @@ import { BarChart, DoughnutChart, LineChart } from '@/core/ui/charts/charts';
  * jsdom has no canvas: a 2D context whose drawing calls do nothing, so
  * Chart.js builds its scales, elements and layout as it would on screen.
  */
-function installDrawingContext() {
-  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
-    const canvas = this;
-    return new Proxy({} as Record<string | symbol, unknown>, {
-      get(target, property) {
-        if (property === 'canvas') return canvas;
-        if (property in target) return target[property];
-        if (property === 'measureText') return () => ({ width: 10, actualBoundingBoxAscent: 8, actualBoundingBoxDescent: 2 });
-        if (property === 'getLineDash') return () => [];
-        if (property === 'createLinearGradient' || property === 'createRadialGradient') return () => ({ addColorStop: () => {} });
-        return () => {};
-      },
-      set(target, property, value) {
-        target[property] = value;
-        return true;
-      },
-    }) as unknown as RenderingContext;
-  });
+function silentContext(canvas: HTMLCanvasElement): RenderingContext {
+  const state: Record<string | symbol, unknown> = {};
+  return new Proxy(state, {
+    get(target, property) {
+      if (property === 'canvas') return canvas;
+      if (property in target) return target[property];
+      if (property === 'measureText') return () => ({ width: 10, actualBoundingBoxAscent: 8, actualBoundingBoxDescent: 2 });
+      if (property === 'getLineDash') return () => [];
+      if (property === 'createLinearGradient' || property === 'createRadialGradient') return () => ({ addColorStop: () => {} });
+      return () => {};
+    },
+    set(target, property, value) {
+      target[property] = value;
+      return true;
+    },
+  }) as unknown as RenderingContext;
 }
 
 beforeEach(() => {
-  installDrawingContext();
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
+    return silentContext(this);
+  });
   // Nor does it lay out: the responsive chart's observer never fires.
   vi.stubGlobal(
     'ResizeObserver',

@@ -20,11 +20,6 @@ const FILTERS: Record<StudentTab, PathStudentFilters> = {
   inProgress: { completed: false },
 };
 
-/** Whether a scrolled list is within 30 % of its end. */
-export function nearEnd(scrollTop: number, clientHeight: number, scrollHeight: number): boolean {
-  return scrollTop + clientHeight >= scrollHeight * 0.7;
-}
-
 export function GraduationPathDetailScreen() {
   const { t } = useTranslation();
   const navigate = useNavigate();
