@@ -4,75 +4,29 @@ seed-demo, joining by code, admission, graduations and paths over HTTP.
 
 Usage: test_academies.py PATH/TO/veltra-service
 """
-import http.client
-import json
-import os
-import re
-import shutil
-import signal
-import subprocess
-import sys
-import tempfile
-import time
-import unittest
+import launcher
 
-BINARY = None
-PASSWORD = "academies-demo-pw"
+PASSWORD = launcher.DEMO_PASSWORD
 
 
-class Service:
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="veltra-academies-")
-        self.env = dict(os.environ)
-        self.env.update({"VELTRA_DATA_DIR": self.dir, "VELTRA_DEMO_PASSWORD": PASSWORD,
-                         "VELTRA_LISTEN": "127.0.0.1:0", "VELTRA_ACCESS_LOG": "false"})
-        for command in ("migrate", "seed-demo", "seed-demo"):  # seeding twice must be harmless
-            done = subprocess.run([BINARY, command], env=self.env, capture_output=True, text=True, timeout=60)
-            if done.returncode != 0:
-                raise AssertionError(f"{command} failed: {done.stderr}")
-        self.log_path = os.path.join(self.dir, "service.log")
-        self.log = open(self.log_path, "a")
-        self.proc = subprocess.Popen([BINARY, "serve"], env=self.env, stdout=self.log, stderr=self.log)
-        deadline = time.time() + 10
-        self.port = None
-        while time.time() < deadline and self.port is None:
-            with open(self.log_path) as f:
-                m = re.search(r"serving on 127\.0\.0\.1:(\d+)", f.read())
-            if m:
-                self.port = int(m.group(1))
-            elif self.proc.poll() is not None:
-                self.stop()
-                raise AssertionError("service exited during start-up")
-            else:
-                time.sleep(0.02)
-        if self.port is None:
-            # setUpClass failed, so no tearDownClass will stop it: do not leave it running.
-            self.stop()
-            raise AssertionError("service did not start")
+class Service(launcher.Service):
+    """A copy of the seeded template, seeded once more (seeding twice must be harmless)."""
 
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+    def __init__(self, settings=None):
+        super().__init__(settings=dict({"access_log": "false"}, **(settings or {})))
+
+    def start(self):
+        try:
+            launcher.run_command(self.data_dir, "seed-demo", self.settings)
+        except BaseException:
+            self.close()
+            raise
+        return super().start()
 
     def call(self, method, path, body=None, token=None, lang="en"):
-        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-        headers = {"Content-Type": "application/json"}
-        if token:
-            headers["Authorization"] = "Bearer " + token
-        sep = "&" if "?" in path else "?"
-        conn.request(method, f"{path}{sep}lang={lang}", body=json.dumps(body) if body is not None else None,
-                     headers=headers)
-        res = conn.getresponse()
-        raw = res.read()
-        conn.close()
-        return res.status, (json.loads(raw) if raw else None)
+        headers = {"Authorization": "Bearer " + token} if token else {}
+        status, _, parsed = self.request(method, path, body=body, headers=headers, lang=lang, timeout=10)
+        return status, parsed
 
     def sign_in(self, email):
         status, body = self.call("POST", "/api/auth/login", {"login": email, "password": PASSWORD})
@@ -80,14 +34,9 @@ class Service:
         return body["data"]["access_token"]
 
 
-class AcademiesOverHttp(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.svc = Service()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.svc.stop()
+class AcademiesOverHttp(launcher.ServiceTestCase):
+    service_class = Service
+    service_per_class = True
 
     def me(self, token):
         return self.svc.call("GET", "/api/users/me", token=token)[1]["data"]
@@ -177,7 +126,4 @@ class AcademiesOverHttp(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    BINARY = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    launcher.main()

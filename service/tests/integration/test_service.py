@@ -8,101 +8,32 @@ import base64
 import hashlib
 import hmac
 import http.client
-import json
-import os
 import re
 import shutil
 import signal
 import socket
 import struct
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
-BINARY = None
-DEMO_PASSWORD = "integration-demo-pw"
-OWNER = "owner@demo.veltra.test"
+import launcher
+from launcher import DEMO_PASSWORD, OWNER
+
 ALLOWED_ORIGIN = "http://localhost:5173"
+# Settings every service of this suite runs with.
+SUITE_SETTINGS = {"shutdown_grace": 5}
 
 
-class Service:
-    """One service process over one data directory."""
+class Service(launcher.Service):
+    """The launcher's service with this suite's settings and sign-in helpers."""
 
-    def __init__(self, data_dir, **settings):
-        self.data_dir = data_dir
-        self.env = dict(os.environ)
-        self.env.update({
-            "VELTRA_DATA_DIR": data_dir,
-            "VELTRA_DEMO_PASSWORD": DEMO_PASSWORD,
-            "VELTRA_LISTEN": "127.0.0.1:0",
-            "VELTRA_SHUTDOWN_GRACE": "5",
-        })
-        for key, value in settings.items():
-            self.env["VELTRA_" + key.upper()] = str(value)
-        self.proc = None
-        self.port = None
-        self.log_path = os.path.join(data_dir, "service.log")
-
-    def run_command(self, command):
-        done = subprocess.run([BINARY, command], env=self.env, capture_output=True, text=True, timeout=60)
-        if done.returncode != 0:
-            raise AssertionError(f"{command} failed: {done.stderr}")
-        return done
-
-    def start(self):
-        self.run_command("migrate")
-        self.run_command("seed-demo")
-        self.log = open(self.log_path, "a")
-        self.proc = subprocess.Popen([BINARY, "serve"], env=self.env, stdout=self.log, stderr=self.log)
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            with open(self.log_path) as f:
-                m = re.search(r"serving on 127\.0\.0\.1:(\d+)", f.read())
-            if m:
-                self.port = int(m.group(1))
-                return self
-            if self.proc.poll() is not None:
-                self.stop()
-                raise AssertionError("service exited during start-up")
-            time.sleep(0.02)
-        # setUp failed, so no tearDown will stop it: do not leave it running.
-        self.stop(signal.SIGKILL)
-        raise AssertionError("service did not start")
-
-    def stop(self, sig=signal.SIGTERM, timeout=10):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(sig)
-            try:
-                self.proc.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.proc:
-            self.log.close()
-        code = self.proc.returncode if self.proc else None
-        self.proc = None
-        return code
-
-    def logs(self):
-        with open(self.log_path, errors="replace") as f:
-            return f.read()
+    def __init__(self, data_dir=None, settings=None, log_name="service.log"):
+        super().__init__(data_dir, dict(SUITE_SETTINGS, **(settings or {})), log_name)
 
     def call(self, method, path, body=None, headers=None, raw=None, lang=None):
-        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=15)
-        h = {"Content-Type": "application/json"}
-        h.update(headers or {})
-        if lang:
-            path += ("&" if "?" in path else "?") + "lang=" + lang
-        data = raw if raw is not None else (json.dumps(body).encode() if body is not None else None)
-        conn.request(method, path, body=data, headers=h)
-        res = conn.getresponse()
-        payload = res.read()
-        conn.close()
-        parsed = json.loads(payload) if payload else None
-        return res.status, {k.lower(): v for k, v in res.getheaders()}, parsed
+        return self.request(method, path, body=body, headers=headers, raw=raw, lang=lang)
 
     def login(self, email=OWNER, password=DEMO_PASSWORD, lang=None):
         return self.call("POST", "/api/auth/login", {"login": email, "password": password}, lang=lang)
@@ -125,16 +56,9 @@ def bearer(token):
     return {"Authorization": "Bearer " + token}
 
 
-class ServiceTest(unittest.TestCase):
-    settings = {}
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="veltra-it-")
-        self.svc = Service(self.dir, **self.settings).start()
-
-    def tearDown(self):
-        self.svc.stop(signal.SIGKILL)
-        shutil.rmtree(self.dir, ignore_errors=True)
+class ServiceTest(launcher.ServiceTestCase):
+    """Each test gets its own service over a fresh copy of the seeded template."""
+    service_class = Service
 
 
 class SignInTest(ServiceTest):
@@ -329,13 +253,16 @@ class ShortLivedTokenTest(ServiceTest):
 
 class LifecycleTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="veltra-it-")
+        self.dir = launcher.fresh_data_dir()
+        self.addCleanup(shutil.rmtree, self.dir, True)
 
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+    def started(self, log_name="service.log"):
+        svc = Service(self.dir, log_name=log_name).start()
+        self.addCleanup(svc.close)
+        return svc
 
     def test_kill_9_keeps_every_acknowledged_write(self):
-        svc = Service(self.dir).start()
+        svc = self.started()
         acknowledged = []
         lock = threading.Lock()
         stop = threading.Event()
@@ -360,27 +287,19 @@ class LifecycleTest(unittest.TestCase):
                 if len(acknowledged) >= 40:
                     break
             time.sleep(0.05)
-        svc.proc.send_signal(signal.SIGKILL)  # while writes are in flight
-        svc.proc.wait()
+        svc.kill()  # while writes are in flight
         stop.set()
         for t in threads:
             t.join()
-        svc.log.close()
-        svc.proc = None
         self.assertGreater(len(acknowledged), 5)
         print(f"\n    {len(acknowledged)} sign-ins acknowledged before kill -9", file=sys.stderr)
 
-        svc2 = Service(self.dir)
-        svc2.log_path = os.path.join(self.dir, "service2.log")
-        svc2.start()
-        try:
-            missing = [t for t in acknowledged if svc2.call("GET", "/api/users/me", headers=bearer(t))[0] != 200]
-            self.assertEqual(missing, [], f"{len(missing)} of {len(acknowledged)} acknowledged sign-ins lost")
-        finally:
-            svc2.stop(signal.SIGKILL)
+        svc2 = self.started("service2.log")  # over the same data directory
+        missing = [t for t in acknowledged if svc2.call("GET", "/api/users/me", headers=bearer(t))[0] != 200]
+        self.assertEqual(missing, [], f"{len(missing)} of {len(acknowledged)} acknowledged sign-ins lost")
 
     def test_sigterm_finishes_requests_in_flight_and_exits(self):
-        svc = Service(self.dir).start()
+        svc = self.started()
         results = []  # (status or error name, time finished)
         first_done = threading.Event()
 
@@ -399,11 +318,10 @@ class LifecycleTest(unittest.TestCase):
             t.start()
         self.assertTrue(first_done.wait(30))
         signalled = time.monotonic()
-        svc.proc.send_signal(signal.SIGTERM)
+        svc.send_signal(signal.SIGTERM)
         for t in threads:
             t.join()
-        code = svc.proc.wait(timeout=15)
-        svc.log.close()
+        code = svc.wait(timeout=15)
         self.assertEqual(code, 0)
         # Nothing is cut short: each request got its whole answer or was never taken up.
         for outcome, _ in results:
@@ -413,5 +331,4 @@ class LifecycleTest(unittest.TestCase):
         self.assertIn("stopped", svc.logs())
 
 if __name__ == "__main__":
-    BINARY = os.path.abspath(sys.argv.pop(1))
-    unittest.main(verbosity=2)
+    launcher.main()
