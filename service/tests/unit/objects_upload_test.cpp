@@ -88,7 +88,8 @@ protected:
                         const std::string& content_type = {})
     {
         EXPECT_TRUE(url.starts_with(kBase)) << url;
-        auto parsed = boost::urls::parse_origin_form(url.substr(std::string(kBase).size()));
+        const std::string target = url.substr(std::string(kBase).size());  // the parsed view points into it
+        auto parsed = boost::urls::parse_origin_form(target);
         EXPECT_TRUE(parsed) << url;
         core::Request r;
         r.method = method;
