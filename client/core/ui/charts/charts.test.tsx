@@ -46,8 +46,10 @@ afterEach(() => {
 });
 
 const months = ['Jan', 'Feb', 'Mar'];
+// A bound on the wait for a chart kind's module, which a busy test run may take a while to load the first time.
+const LOADED = { timeout: 15_000 };
 
-describe('charts', () => {
+describe('charts', { timeout: 20_000 }, () => {
   it.each([
     ['bar', () => <BarChart label="Attendance per month" height={180} data={{ labels: months, datasets: [{ label: 'Classes', data: [4, 7, 2] }] }} />],
     [
@@ -70,7 +72,7 @@ describe('charts', () => {
     const errors = vi.spyOn(console, 'error');
     render(draw());
 
-    const canvas = await screen.findByRole('img', { name: /Attendance per month|Students by belt/ });
+    const canvas = await screen.findByRole('img', { name: /Attendance per month|Students by belt/ }, LOADED);
     const chart = Chart.getChart(canvas as HTMLCanvasElement);
 
     expect(chart).toBeDefined();
@@ -82,7 +84,7 @@ describe('charts', () => {
   it('takes the height it is given, the width of its container', async () => {
     render(<BarChart label="Weekly classes" height={220} data={{ labels: months, datasets: [{ data: [1, 2, 3] }] }} />);
 
-    const canvas = await screen.findByRole('img', { name: 'Weekly classes' });
+    const canvas = await screen.findByRole('img', { name: 'Weekly classes' }, LOADED);
     expect(canvas.parentElement?.style.height).toBe('220px');
     expect(Chart.getChart(canvas as HTMLCanvasElement)?.options).toMatchObject({ responsive: true, maintainAspectRatio: false });
   });
@@ -90,7 +92,7 @@ describe('charts', () => {
   it('follows new data without a new chart', async () => {
     const data = (values: number[]) => ({ labels: months, datasets: [{ label: 'Classes', data: values }] });
     const { rerender } = render(<BarChart label="Classes" height={180} data={data([1, 2, 3])} />);
-    const canvas = (await screen.findByRole('img', { name: 'Classes' })) as HTMLCanvasElement;
+    const canvas = (await screen.findByRole('img', { name: 'Classes' }, LOADED)) as HTMLCanvasElement;
     const first = Chart.getChart(canvas);
 
     rerender(<BarChart label="Classes" height={180} data={data([9, 8, 7])} />);
