@@ -1,24 +1,35 @@
-import type { LanguageCode, Namespace } from '@/core/i18n/languages';
-import { SUPPORTED_LANGUAGES, NAMESPACES } from '@/core/i18n/languages';
+// The translation catalogues, one file per language and namespace under
+// client/i18n/. They are part of the build (never downloaded from a service),
+// but each language is its own chunk, read only when that language is chosen.
+import type { BackendModule } from 'i18next';
+import { isSupportedLanguage, NAMESPACES, type Namespace } from '@/core/i18n/languages';
 
 export type CatalogueTree = { [key: string]: string | CatalogueTree | unknown[] };
-export type Catalogue = Record<LanguageCode, Partial<Record<Namespace, CatalogueTree>>>;
 
-// Compiled into the bundle: the client never downloads texts at run time.
-const files = import.meta.glob<CatalogueTree>('../../i18n/*/*.json', { eager: true, import: 'default' });
+const files = import.meta.glob<CatalogueTree>('../../i18n/*/*.json', { import: 'default' });
 
-function buildCatalogue(): Catalogue {
-  const catalogue = Object.fromEntries(SUPPORTED_LANGUAGES.map((lang) => [lang, {}])) as Catalogue;
-  for (const [path, tree] of Object.entries(files)) {
-    const match = /\/i18n\/([^/]+)\/([^/]+)\.json$/.exec(path);
-    if (!match) continue;
-    const [, lang, ns] = match;
-    if (!lang || !ns) continue;
-    if (!(SUPPORTED_LANGUAGES as readonly string[]).includes(lang)) continue;
-    if (!(NAMESPACES as readonly string[]).includes(ns)) continue;
-    catalogue[lang as LanguageCode][ns as Namespace] = tree;
-  }
-  return catalogue;
+function fileOf(language: string, namespace: string): (() => Promise<CatalogueTree>) | undefined {
+  return files[`../../i18n/${language}/${namespace}.json`];
 }
 
-export const catalogue: Catalogue = buildCatalogue();
+/**
+ * The texts of one namespace in one language; a namespace the language has no
+ * file for is empty, so its keys show as themselves like any missing text.
+ */
+export async function loadCatalogue(language: string, namespace: string): Promise<CatalogueTree> {
+  if (!isSupportedLanguage(language) || !(NAMESPACES as readonly string[]).includes(namespace as Namespace)) return {};
+  const load = fileOf(language, namespace);
+  return load ? load() : {};
+}
+
+/** Hands i18next the namespaces of a language when it switches to it. */
+export const catalogueBackend: BackendModule = {
+  type: 'backend',
+  init() {},
+  read(language, namespace, done) {
+    loadCatalogue(language, namespace).then(
+      (tree) => done(null, tree),
+      (error: unknown) => done(error instanceof Error ? error : new Error(String(error)), false),
+    );
+  },
+};

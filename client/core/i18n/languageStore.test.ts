@@ -35,8 +35,9 @@ describe('language store start-up', () => {
     systemLocales(locales);
     await hydrate(record);
     expect(useLanguageStore.getState()).toMatchObject({ currentLanguage: expected, isHydrated: true });
-    expect(i18n.language).toBe(expected);
     expect(appSession.language).toBe(expected);
+    // The catalogue switches once the language's texts have loaded.
+    await vi.waitFor(() => expect(i18n.language).toBe(expected));
   });
 
   it('a corrupt record gives fr and leaves the service language alone', async () => {
@@ -44,7 +45,7 @@ describe('language store start-up', () => {
     appSession.language = 'fr';
     await hydrate('{corrupt');
     expect(useLanguageStore.getState().isHydrated).toBe(true);
-    expect(i18n.language).toBe('fr');
+    await vi.waitFor(() => expect(i18n.language).toBe('fr'));
     expect(appSession.language).toBe('fr');
   });
 });
@@ -58,7 +59,8 @@ describe('setLanguagePreference', () => {
     await apiClient.get('/api/ping');
 
     expect(server.requests[0]?.query.get('lang')).toBe('ja');
-    expect(i18n.language).toBe('ja');
+    await vi.waitFor(() => expect(i18n.language).toBe('ja'));
+    expect(i18n.t('common:buttons.ok')).not.toBe('buttons.ok');
     expect(JSON.parse(window.localStorage.getItem(KEY) ?? '{}')).toEqual({ state: { preference: 'ja' }, version: 0 });
 
     // A restart reads the saved record again.
