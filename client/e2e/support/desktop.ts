@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { hostBinary, requireFile } from './paths';
+import { withLock } from './lock';
 import { freePort, waitFor } from './ports';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -37,7 +38,16 @@ function endGroup(child: ChildProcess, exited: Promise<void>): Promise<void> {
   return exited.finally(() => clearTimeout(force));
 }
 
-export async function startDesktopSession(): Promise<DesktopSession> {
+/**
+ * A virtual display, session bus and keyring of the test's own. `xvfb-run -a`
+ * takes the first display number without a lock file, so files starting at
+ * once take turns until their display is up.
+ */
+export function startDesktopSession(): Promise<DesktopSession> {
+  return withLock('display', startDesktopSessionNow);
+}
+
+async function startDesktopSessionNow(): Promise<DesktopSession> {
   const home = mkdtempSync(join(tmpdir(), 'veltra-e2e-desktop-'));
   const child = spawn(
     'xvfb-run',
@@ -111,8 +121,16 @@ export interface WebDriver {
   close(): Promise<void>;
 }
 
-/** WebKitWebDriver on a free port; the host it starts inherits `env`. */
-export async function startWebDriver(session: DesktopSession, env: Record<string, string> = {}): Promise<WebDriver> {
+/**
+ * WebKitWebDriver on a free port; the host it starts inherits `env`. The port
+ * is picked before the driver binds it, so files take turns from picking to
+ * answering: none can reach another's driver.
+ */
+export function startWebDriver(session: DesktopSession, env: Record<string, string> = {}): Promise<WebDriver> {
+  return withLock('webdriver-port', () => startWebDriverNow(session, env));
+}
+
+async function startWebDriverNow(session: DesktopSession, env: Record<string, string>): Promise<WebDriver> {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: { ...session.env, ...env },

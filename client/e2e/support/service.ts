@@ -1,9 +1,8 @@
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { freePort, waitFor } from './ports';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { rmSync } from 'node:fs';
+import { waitFor } from './ports';
 import { requireFile, serviceBinary } from './paths';
+import { TEMPLATE_ENV, freshDataDir } from './template';
 
 export interface TestService {
   url: string;
@@ -15,33 +14,39 @@ export interface TestService {
 }
 
 /**
- * The real service on a free loopback port with a fresh data directory,
- * migrated and seeded with the demo academy. `settings` are environment
- * variables of the service (VELTRA_…).
+ * The real service on a loopback port of its own (the system picks it: no
+ * two services of a run can meet on one) over a fresh copy of the run's
+ * template data directory, migrated and seeded with the demo academy.
+ * `settings` are environment variables of the service (VELTRA_…); settings
+ * that change what seed-demo writes need a template of their own.
  */
 export async function startService(settings: Record<string, string> = {}): Promise<TestService> {
   const binary = requireFile(serviceBinary, 'run `make build` first');
-  const dataDir = mkdtempSync(join(tmpdir(), 'veltra-e2e-service-'));
-  const port = await freePort();
-  const env = { ...process.env, VELTRA_DATA_DIR: dataDir, VELTRA_LISTEN: `127.0.0.1:${port}`, VELTRA_LOG_LEVEL: 'info', ...settings };
-
-  for (const command of ['migrate', 'seed-demo']) {
-    const run = spawnSync(binary, [command], { env, encoding: 'utf8', timeout: 60_000 });
-    if (run.status !== 0) {
-      rmSync(dataDir, { recursive: true, force: true });
-      throw new Error(`veltra-service ${command} failed (${run.status}): ${run.stderr}${run.stdout}`);
-    }
-  }
+  const dataDir = freshDataDir();
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    VELTRA_DATA_DIR: dataDir,
+    VELTRA_LISTEN: '127.0.0.1:0',
+    VELTRA_LOG_LEVEL: 'info',
+    ...settings,
+  };
+  delete env[TEMPLATE_ENV];
 
   let output = '';
-  const child: ChildProcess = spawn(binary, ['serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let child: ChildProcess;
+  try {
+    child = spawn(binary, ['serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (error) {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  }
   child.stdout?.on('data', (chunk: Buffer) => (output += chunk.toString()));
   child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
-  const url = `http://127.0.0.1:${port}`;
+  child.once('error', (error) => (output += `\n${String(error)}`));
 
   const stop = async () => {
-    if (child.exitCode === null && child.signalCode === null) {
+    if (child.exitCode === null && child.signalCode === null && child.pid !== undefined) {
       child.kill('SIGTERM');
       const killer = setTimeout(() => child.kill('SIGKILL'), 5000);
       await exited;
@@ -50,15 +55,18 @@ export async function startService(settings: Record<string, string> = {}): Promi
     rmSync(dataDir, { recursive: true, force: true });
   };
 
+  let port: number;
   try {
-    await waitFor(async () => {
-      if (child.exitCode !== null) throw new Error(`service exited: ${output}`);
-      const response = await fetch(`${url}/api/config`);
-      return response.ok ? true : undefined;
+    port = await waitFor(async () => {
+      if (child.exitCode !== null || child.signalCode !== null) throw new Error(`service exited: ${output}`);
+      const bound = /serving on 127\.0\.0\.1:(\d+)/.exec(output);
+      if (!bound) return undefined;
+      const response = await fetch(`http://127.0.0.1:${bound[1]}/api/config`);
+      return response.ok ? Number(bound[1]) : undefined;
     }, 'the service to answer');
   } catch (error) {
     await stop();
-    throw error;
+    throw new Error(`${String(error)}\n--- service output ---\n${output.slice(-4000)}`);
   }
-  return { url, port, dataDir, output: () => output, stop };
+  return { url: `http://127.0.0.1:${port}`, port, dataDir, output: () => output, stop };
 }
