@@ -3,8 +3,6 @@
 // may also arrive as the sub-protocol "Bearer-<token>", which is echoed back.
 #include <boost/beast/websocket.hpp>
 
-#include <deque>
-
 #include "core/log.hpp"
 #include "http/state.hpp"
 
@@ -24,11 +22,17 @@ public:
     {
     }
 
-    void send(std::string text) override
+    void send(std::string text) override { send(std::make_shared<const std::string>(std::move(text))); }
+
+    void send(core::SharedText text) override
     {
         net::post(ws.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
             if (self->closed) return;
-            self->queue.push_back(std::move(text));
+            if (self->queue.push(std::move(text)) == core::OutboundQueue::Push::overflow) {
+                // The viewer cannot keep up; he reconnects and starts over from a snapshot.
+                self->close_now(websocket::close_code::try_again_later);
+                return;
+            }
             if (!self->writing) {
                 self->writing = true;
                 net::co_spawn(self->ws.get_executor(), self->write_all(), net::detached);
@@ -36,33 +40,45 @@ public:
         });
     }
 
+    void bound(core::SendBound bound) override
+    {
+        net::post(ws.get_executor(), [self = shared_from_this(), bound] { self->queue.bound(bound); });
+    }
+
     void close() override
     {
-        net::post(ws.get_executor(), [self = shared_from_this()] {
-            if (self->closed) return;
-            self->closed = true;
-            net::co_spawn(
-                self->ws.get_executor(),
-                [self]() -> net::awaitable<void> {
-                    co_await self->ws.async_close(websocket::close_code::normal, use_tuple);
-                },
-                net::detached);
-        });
+        net::post(ws.get_executor(), [self = shared_from_this()] { self->close_now(websocket::close_code::normal); });
+    }
+
+    // On the stream's executor. The message being written, if any, finishes
+    // first; the waiting ones are dropped.
+    void close_now(websocket::close_code code)
+    {
+        if (closed) return;
+        closed = true;
+        queue.clear();
+        net::co_spawn(
+            ws.get_executor(),
+            [self = shared_from_this(), code]() -> net::awaitable<void> {
+                co_await self->ws.async_close(code, use_tuple);
+            },
+            net::detached);
     }
 
     // Writes queued messages in order, one at a time (the stream allows one
-    // outstanding write).
+    // outstanding write). The message in flight is off the queue, so a
+    // bound that drops waiting messages never touches its buffer.
     net::awaitable<void> write_all()
     {
         auto self = shared_from_this();
         while (!queue.empty() && !closed) {
+            const core::SharedText current = queue.pop();
             ws.text(true);
-            auto [ec, n] = co_await ws.async_write(net::buffer(queue.front()), use_tuple);
+            auto [ec, n] = co_await ws.async_write(net::buffer(*current), use_tuple);
             if (ec) {
                 closed = true;
                 break;
             }
-            queue.pop_front();
         }
         queue.clear();
         writing = false;
@@ -72,7 +88,8 @@ public:
     // Feature callbacks run here, one at a time and in arrival order, off the
     // network threads.
     net::strand<net::thread_pool::executor_type> handlers;
-    std::deque<std::string> queue;
+    // Touched only on the stream's executor.
+    core::OutboundQueue queue;
     bool writing = false;
     bool closed = false;
 };

@@ -63,6 +63,12 @@ public:
     virtual ~Connection() = default;
     virtual std::vector<Row> query(std::string_view sql, const std::vector<Value>& params) = 0;
     virtual ExecResult execute(std::string_view sql, const std::vector<Value>& params) = 0;
+    // Runs fn once the current write transaction commits: after the callbacks
+    // of transactions that committed before it, before those of later ones;
+    // never when it rolls back. Callbacks of one transaction run in the order
+    // they were added. fn must not start a transaction of its own. Throws
+    // std::logic_error outside Database::transaction.
+    virtual void after_commit(std::function<void()> fn) = 0;
 
     std::vector<Row> query(std::string_view sql, Params params = {}) { return query(sql, std::vector<Value>(params)); }
     ExecResult execute(std::string_view sql, Params params = {}) { return execute(sql, std::vector<Value>(params)); }

@@ -4,11 +4,14 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "core/clock.hpp"
 #include "core/log.hpp"
 #include "core/time.hpp"
+#include "storage/commit_order.hpp"
 #include "storage/migrations.hpp"
 
 namespace veltra::storage {
@@ -114,6 +117,25 @@ public:
         return {sqlite3_changes64(db_)};
     }
 
+    void after_commit(std::function<void()> fn) override
+    {
+        if (!collecting_) throw std::logic_error("after_commit outside a write transaction");
+        after_commit_.push_back(std::move(fn));
+    }
+
+    // Between these two calls after_commit() collects callbacks; the second
+    // hands them over.
+    void begin_collecting()
+    {
+        after_commit_.clear();
+        collecting_ = true;
+    }
+    std::vector<std::function<void()>> end_collecting()
+    {
+        collecting_ = false;
+        return std::exchange(after_commit_, {});
+    }
+
     // False while a transaction is open on this connection.
     bool in_autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
@@ -189,6 +211,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    bool collecting_ = false;
+    std::vector<std::function<void()>> after_commit_;
 };
 
 class SqliteDatabase final : public Database {
@@ -239,21 +263,31 @@ private:
     // Runs fn between BEGIN IMMEDIATE and COMMIT, rolling back when it throws.
     // IMMEDIATE takes the write lock at once, so two writers never deadlock
     // upgrading from read locks.
-    static void in_transaction(SqliteConnection& c, const std::function<void()>& fn)
+    // The after-commit ticket is taken before COMMIT, while this transaction
+    // holds SQLite's only write lock, so tickets follow commit order.
+    void in_transaction(SqliteConnection& c, const std::function<void()>& fn)
     {
         c.execute("BEGIN IMMEDIATE");
+        c.begin_collecting();
+        std::optional<std::uint64_t> ticket;
+        std::vector<std::function<void()>> callbacks;
         try {
             fn();
+            callbacks = c.end_collecting();
+            if (!callbacks.empty()) ticket = commit_order_.take();
             c.execute("COMMIT");
         } catch (...) {
+            c.end_collecting();
             try {
                 c.execute("ROLLBACK");
             } catch (...) {
                 // The transaction may already be gone (e.g. after a failed COMMIT);
                 // one still open is dealt with when the lease gives the connection back.
             }
+            if (ticket) commit_order_.run_in_turn(*ticket, {});  // passes the turn on
             throw;
         }
+        if (ticket) commit_order_.run_in_turn(*ticket, std::move(callbacks));
     }
 
     static int version_on(SqliteConnection& c)
@@ -322,6 +356,7 @@ private:
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<SqliteConnection>> idle_;
+    CommitOrder commit_order_;
 };
 
 }  // namespace

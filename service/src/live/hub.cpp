@@ -1,0 +1,87 @@
+#include "live/hub.hpp"
+
+#include <boost/json/serialize.hpp>
+
+#include <algorithm>
+
+#include "live/message.hpp"
+#include "storage/database.hpp"
+
+namespace veltra::live {
+
+struct Subscription {
+    std::shared_ptr<core::LiveConnection> connection;
+    std::string topic;
+    bool left = false;  // under the hub's mutex
+};
+
+LiveHub::LiveHub(storage::Database& db, std::unique_ptr<LiveFanout> fanout) : db_(db), fanout_(std::move(fanout))
+{
+    fanout_->connect([this](const FanoutEvent& event) { deliver(event); });
+}
+
+void LiveHub::publish(storage::Connection& tx, const std::string& topic, const LiveMessage& message)
+{
+    fanout_->publish(tx, FanoutEvent{topic, message.event, boost::json::serialize(message.data)});
+}
+
+std::shared_ptr<Subscription> LiveHub::join(std::shared_ptr<core::LiveConnection> connection, const std::string& topic,
+                                            const SnapshotReader& snapshot, TopicPolicy policy)
+{
+    auto subscription = std::make_shared<Subscription>(Subscription{std::move(connection), topic});
+    subscription->connection->bound(core::SendBound{policy.max_queued, policy.overflow});
+    // The write transaction keeps other writers out while the snapshot is
+    // read, and at_commit attaches the viewer exactly between the events
+    // that snapshot reflects and the ones it does not.
+    db_.transaction([&](storage::Connection& tx) {
+        auto state = snapshot(tx, topic);
+        fanout_->at_commit(tx, [this, subscription, event = std::move(state.event),
+                                data = boost::json::serialize(state.data)] { attach(subscription, event, data); });
+    });
+    return subscription;
+}
+
+void LiveHub::attach(const std::shared_ptr<Subscription>& subscription, const std::string& event,
+                     const std::string& data_json)
+{
+    std::lock_guard lock(mutex_);
+    if (subscription->left) return;  // closed before its place in the order came
+    auto& topic = topics_[subscription->topic];
+    subscription->connection->send(wire_message(event, topic.seq, data_json));
+    topic.viewers.push_back(subscription);
+}
+
+void LiveHub::leave(const std::shared_ptr<Subscription>& subscription)
+{
+    std::lock_guard lock(mutex_);
+    if (subscription->left) return;
+    subscription->left = true;
+    auto it = topics_.find(subscription->topic);
+    if (it == topics_.end()) return;
+    auto& viewers = it->second.viewers;
+    viewers.erase(std::remove(viewers.begin(), viewers.end(), subscription), viewers.end());
+    if (viewers.empty()) topics_.erase(it);
+}
+
+// Runs in commit order. Sending only queues on each connection, so holding
+// the lock keeps every viewer's messages in sequence order without waiting
+// on the network.
+void LiveHub::deliver(const FanoutEvent& event)
+{
+    std::lock_guard lock(mutex_);
+    auto it = topics_.find(event.topic);
+    if (it == topics_.end()) return;
+    auto& topic = it->second;
+    const core::SharedText text =
+        std::make_shared<const std::string>(wire_message(event.event, ++topic.seq, event.data_json));
+    for (const auto& viewer : topic.viewers) viewer->connection->send(text);
+}
+
+std::size_t LiveHub::viewers(const std::string& topic) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = topics_.find(topic);
+    return it == topics_.end() ? 0 : it->second.viewers.size();
+}
+
+}  // namespace veltra::live
