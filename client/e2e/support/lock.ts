@@ -5,21 +5,25 @@ import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+function youngerThan(lockDir: string, ms: number): boolean {
+  try {
+    return Date.now() - statSync(lockDir).mtimeMs < ms;
+  } catch {
+    return false;
+  }
+}
+
 function ownerAlive(lockDir: string, staleAfterMs: number): boolean {
   try {
     const pid = Number(readFileSync(join(lockDir, 'owner'), 'utf8'));
+    // Made but not yet signed: its maker is between two calls, unless it died there long ago.
+    if (!Number.isInteger(pid) || pid <= 0) return youngerThan(lockDir, staleAfterMs);
     process.kill(pid, 0);
     return true;
   } catch (error) {
-    if ((error as NodeJS.ErrnoException).code === 'EPERM') return true;
-    if ((error as NodeJS.ErrnoException).code === 'ENOENT') {
-      // Made but not yet signed: its maker is between two calls, unless it died there long ago.
-      try {
-        return Date.now() - statSync(lockDir).mtimeMs < staleAfterMs;
-      } catch {
-        return false;
-      }
-    }
+    const code = (error as NodeJS.ErrnoException).code;
+    if (code === 'EPERM') return true;
+    if (code === 'ENOENT') return youngerThan(lockDir, staleAfterMs);
     return false;
   }
 }
