@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <stdexcept>
 
 #include "app_config.hpp"
 #include "bridge.hpp"
@@ -287,22 +286,33 @@ void on_test_script_done(GObject* source, GAsyncResult* result, gpointer data) {
   g_application_quit(G_APPLICATION(h->gtk));
 }
 
+Result<std::string> read_file(const std::string& path) {
+  char* body = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &body, &length, &error)) {
+    Error failure{error->message};
+    g_clear_error(&error);
+    return failure;
+  }
+  std::string text(body, length);
+  g_free(body);
+  return text;
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* h = static_cast<Host*>(data);
   if (event != WEBKIT_LOAD_FINISHED || h->app->options.test_script.empty() || h->test_started) return;
   h->test_started = true;
-  char* body = nullptr;
-  GError* error = nullptr;
-  if (!g_file_get_contents(h->app->options.test_script.c_str(), &body, nullptr, &error)) {
-    std::fprintf(stderr, "cannot read test script: %s\n", error->message);
-    g_clear_error(&error);
+  const auto body = read_file(h->app->options.test_script);
+  if (!body) {
+    std::fprintf(stderr, "cannot read test script: %s\n", body.error().message.c_str());
     h->status = 1;
     g_application_quit(G_APPLICATION(h->gtk));
     return;
   }
-  webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr,
+  webkit_web_view_call_async_javascript_function(view, body->c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                  on_test_script_done, h);
-  g_free(body);
 }
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -343,13 +353,11 @@ void on_activate(GApplication*, gpointer data) {
 
 }  // namespace
 
-AppContext build_context(Options options) {
+Result<AppContext> build_context(Options options) {
   AppContext ctx;
   ctx.options = std::move(options);
   ctx.content = &content::embedded();
-  if (!content::find(*ctx.content, "/index.html")) {
-    throw std::runtime_error("the embedded content has no start page /index.html");
-  }
+  if (!content::find(*ctx.content, "/index.html")) return fail("the embedded content has no start page /index.html");
   ctx.bridge_token = random_token();
   if (const char* url = std::getenv(std::string(config::kApiBaseUrlEnv).c_str()); url && *url) {
     ctx.api_base_url = url;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content_table.hpp"
+#include "result.hpp"
 
 namespace veltra::updater {
 class UpdaterService;
@@ -29,12 +30,12 @@ struct AppContext {
   // that folder, and a restart starts the executable at this path (the new
   // version then). Empty when it could not be read.
   std::string install_executable;
-  std::shared_ptr<updater::UpdaterService> updater;  // null: updates unavailable, see updater_error
-  std::string updater_error;
+  // The update service, or the reason updates are unavailable in this run.
+  Result<std::shared_ptr<updater::UpdaterService>> updater = fail("the updater was not set up");
 };
 
-// Builds the context; throws on an inconsistent embedded table.
-AppContext build_context(Options options);
+// Builds the context; fails when the embedded content has no start page.
+Result<AppContext> build_context(Options options);
 
 // Runs the GTK application until its last window closes; returns the exit status.
 int run_application(const AppContext& context);

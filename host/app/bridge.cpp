@@ -126,11 +126,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   char* text = jsc_value_to_string(value);
   auto checked = bridge::validate(text, vb->app->bridge_token);
   g_free(text);
-  if (auto* refusal = std::get_if<bridge::Refusal>(&checked)) {
-    webkit_script_message_reply_return_error_message(reply, refusal->message.c_str());
+  if (!checked) {
+    webkit_script_message_reply_return_error_message(reply, checked.error().message.c_str());
     return TRUE;
   }
-  auto& call = std::get<bridge::Invocation>(checked);
+  auto& call = *checked;
   const Handler* handler = commands().find(call.command);
   if (!handler) {
     const std::string msg = call.command + " is not supported by this host";

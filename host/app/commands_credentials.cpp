@@ -77,40 +77,35 @@ void clear_done(GObject*, GAsyncResult* result, gpointer data) {
   p->reply->resolve(nullptr);
 }
 
-// Checks the key argument; rejects and returns false when it is unusable.
-bool checked_key(const json& args, const ReplyPtr& reply, std::string& key) {
-  const json value = args.contains("key") ? args["key"] : json();
-  if (std::string problem = credentials::check_key(value); !problem.empty()) {
-    reply->reject(problem);
-    return false;
-  }
-  key = value.get<std::string>();
-  return true;
+const json& member(const json& args, const char* name) {
+  static const json absent;
+  const auto it = args.find(name);
+  return it == args.end() ? absent : *it;
 }
 
 }  // namespace
 
 void register_credential_commands(CommandTable& t) {
   t.add("plugin:credentials|get", [](CommandContext&, const json& args, ReplyPtr reply) {
-    std::string key;
-    if (!checked_key(args, reply, key)) return;
+    const auto key = credentials::check_key(member(args, "key"));
+    if (!key) return reply->reject(key.error().message);
     secret_password_lookup(schema(), nullptr, lookup_done, new Pending{reply}, "application", app_id(), "key",
-                           key.c_str(), nullptr);
+                           key->c_str(), nullptr);
   });
   t.add("plugin:credentials|set", [](CommandContext&, const json& args, ReplyPtr reply) {
-    std::string key;
-    if (!checked_key(args, reply, key)) return;
-    const json value = args.contains("value") ? args["value"] : json();
-    if (std::string problem = credentials::check_value(value); !problem.empty()) return reply->reject(problem);
-    secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, credentials::label_for(key).c_str(),
-                          value.get_ref<const std::string&>().c_str(), nullptr, store_done, new Pending{reply},
-                          "application", app_id(), "key", key.c_str(), nullptr);
+    const auto key = credentials::check_key(member(args, "key"));
+    if (!key) return reply->reject(key.error().message);
+    const auto value = credentials::check_value(member(args, "value"));
+    if (!value) return reply->reject(value.error().message);
+    secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, credentials::label_for(*key).c_str(), value->c_str(),
+                          nullptr, store_done, new Pending{reply}, "application", app_id(), "key", key->c_str(),
+                          nullptr);
   });
   t.add("plugin:credentials|delete", [](CommandContext&, const json& args, ReplyPtr reply) {
-    std::string key;
-    if (!checked_key(args, reply, key)) return;
+    const auto key = credentials::check_key(member(args, "key"));
+    if (!key) return reply->reject(key.error().message);
     secret_password_clear(schema(), nullptr, clear_done, new Pending{reply}, "application", app_id(), "key",
-                          key.c_str(), nullptr);
+                          key->c_str(), nullptr);
   });
 }
 

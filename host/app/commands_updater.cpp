@@ -26,8 +26,8 @@ void log(updater::LogLevel level, const std::string& message) { updater::logToSt
 void prepare_updater(AppContext& ctx) {
   auto location = updater::locateRunningInstall();
   if (!location) {
-    ctx.updater_error = location.error().message;
-    log(updater::LogLevel::Warning, "updates are unavailable: " + ctx.updater_error);
+    ctx.updater = location.error();
+    log(updater::LogLevel::Warning, "updates are unavailable: " + location.error().message);
     return;
   }
   ctx.install_executable = location->executable.string();
@@ -40,8 +40,8 @@ void prepare_updater(AppContext& ctx) {
 
 void register_updater_commands(CommandTable& t) {
   t.add("plugin:updater|check", [](CommandContext& ctx, const json& args, ReplyPtr reply) {
-    auto service = ctx.app->updater;
-    if (!service) return reply->reject("updates are unavailable: " + ctx.app->updater_error);
+    if (!ctx.app->updater) return reply->reject("updates are unavailable: " + ctx.app->updater.error().message);
+    auto service = *ctx.app->updater;
     run_in_background([service, args, reply] {
       auto offer = service->check(args);  // failures are logged by the service
       if (!offer) return reply->reject(offer.error().message);
@@ -52,8 +52,8 @@ void register_updater_commands(CommandTable& t) {
   });
 
   t.add("plugin:updater|download_and_install", [](CommandContext& ctx, const json& args, ReplyPtr reply) {
-    auto service = ctx.app->updater;
-    if (!service) return reply->reject("updates are unavailable: " + ctx.app->updater_error);
+    if (!ctx.app->updater) return reply->reject("updates are unavailable: " + ctx.app->updater.error().message);
+    auto service = *ctx.app->updater;
     const std::optional<std::uint32_t> channel =
         args.contains("onEvent") ? bridge::channel_id(args["onEvent"]) : std::nullopt;
     run_in_background([service, args, reply, channel, emit = ctx.emit] {

@@ -25,8 +25,13 @@ struct ContextJob {
 void* build_context_thread(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
   try {
-    job->context = veltra::host::build_context(job->options);
-  } catch (const std::exception& e) {
+    auto context = veltra::host::build_context(job->options);
+    if (context) {
+      job->context = std::move(context).value();
+    } else {
+      job->failure = context.error().message;
+    }
+  } catch (const std::exception& e) {  // nothing is expected to throw here, but nothing may escape a thread
     job->failure = e.what();
   } catch (...) {
     job->failure = "unknown error";

@@ -11,28 +11,28 @@ bool same_token(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-std::variant<Invocation, Refusal> validate(std::string_view message, std::string_view expected_token) {
-  if (message.size() > kMaxMessageBytes) return Refusal{"message too large"};
+Result<Invocation> validate(std::string_view message, std::string_view expected_token) {
+  if (message.size() > kMaxMessageBytes) return fail("message too large");
   nlohmann::json doc = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) return Refusal{"malformed message"};
+  if (doc.is_discarded() || !doc.is_object()) return fail("malformed message");
 
   const auto token = doc.find("token");
   if (expected_token.empty() || token == doc.end() || !token->is_string() ||
       !same_token(token->get_ref<const std::string&>(), expected_token)) {
-    return Refusal{"message from an unknown sender"};
+    return fail("message from an unknown sender");
   }
   const auto cmd = doc.find("cmd");
-  if (cmd == doc.end() || !cmd->is_string()) return Refusal{"missing command identifier"};
+  if (cmd == doc.end() || !cmd->is_string()) return fail("missing command identifier");
   const auto& command = cmd->get_ref<const std::string&>();
-  if (command.empty() || command.size() > kMaxCommandLength) return Refusal{"invalid command identifier"};
+  if (command.empty() || command.size() > kMaxCommandLength) return fail("invalid command identifier");
 
   nlohmann::json args = nlohmann::json::object();
   if (const auto a = doc.find("args"); a != doc.end() && !a->is_null()) {
-    if (!a->is_object()) return Refusal{"command arguments must be an object"};
+    if (!a->is_object()) return fail("command arguments must be an object");
     args = std::move(*a);
   }
   if (!permissions::is_allowed(command)) {
-    return Refusal{"command " + command + " is not allowed"};
+    return fail("command " + command + " is not allowed");
   }
   return Invocation{command, std::move(args)};
 }

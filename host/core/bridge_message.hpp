@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "result.hpp"
 
 namespace veltra::bridge {
 
@@ -20,13 +21,10 @@ struct Invocation {
   nlohmann::json args;  // always an object
 };
 
-struct Refusal {
-  std::string message;
-};
-
 // Parses and checks one message: size, JSON shape, the token, the command's
-// form and its presence in the permission set.
-std::variant<Invocation, Refusal> validate(std::string_view message, std::string_view expected_token);
+// form and its presence in the permission set. A failure's text is what the
+// page's promise is rejected with.
+Result<Invocation> validate(std::string_view message, std::string_view expected_token);
 
 // Channel id of a channel marker value, e.g. args["onEvent"].
 std::optional<std::uint32_t> channel_id(const nlohmann::json& value);

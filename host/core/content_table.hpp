@@ -2,7 +2,6 @@
 // The embedded content table: path keys, brotli-compressed file bodies stored
 // once per distinct content, and the perfect-hash layout that finds a key.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "perfect_hash.hpp"
+#include "result.hpp"
 
 namespace veltra::content {
 
@@ -36,12 +36,8 @@ struct TableData {
 // The entry stored under `key`, or nullptr.
 const Entry* find(const TableData& table, std::string_view key);
 
-// Decompressed body of an entry; an error text when the stored data is damaged.
-struct Body {
-  std::string bytes;
-  std::string error;  // empty on success
-};
-Body read(const TableData& table, const Entry& entry);
+// Decompressed body of an entry; fails when the stored data is damaged.
+Result<std::string> read(const TableData& table, const Entry& entry);
 
 struct Response {
   int status = 200;
@@ -71,11 +67,7 @@ struct OwnedTable {
 };
 
 // Builds a table from (key, bytes) pairs. Identical bodies are stored once.
-// Fails (with a text) on duplicate keys or keys without a leading '/'.
-struct BuildResult {
-  std::optional<OwnedTable> table;
-  std::string error;
-};
-BuildResult build(std::vector<std::pair<std::string, std::string>> files);
+// Fails on duplicate keys (naming one) or keys without a leading '/'.
+Result<OwnedTable> build(std::vector<std::pair<std::string, std::string>> files);
 
 }  // namespace veltra::content

@@ -3,14 +3,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "result.hpp"
+
 namespace veltra::credentials {
 
 inline constexpr std::size_t kMaxKeyBytes = 256;
 inline constexpr std::size_t kMaxValueBytes = 64u << 10;
 
-// Empty on success, else the reason the key is refused.
-std::string check_key(const nlohmann::json& key);
-std::string check_value(const nlohmann::json& value);
+// The key or value as the store takes it, or the reason it is refused.
+Result<std::string> check_key(const nlohmann::json& key);
+Result<std::string> check_value(const nlohmann::json& value);
 
 // Label shown by keyring managers for an entry.
 std::string label_for(const std::string& key);

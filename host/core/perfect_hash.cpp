@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <string>
 
 namespace veltra::phf {
 namespace {
@@ -97,16 +99,19 @@ std::optional<Layout> try_seed(std::span<const std::string_view> keys, std::uint
 
 }  // namespace
 
-std::optional<Layout> build(std::span<const std::string_view> keys) {
+Result<Layout> build(std::span<const std::string_view> keys) {
   if (keys.empty()) return Layout{0, {{0, 0}}, {}};
   std::vector<std::string_view> sorted(keys.begin(), keys.end());
   std::sort(sorted.begin(), sorted.end());
-  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  if (auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end()) {
+    return fail("duplicate key " + std::string(*twice));
+  }
   for (int attempt = 0; attempt < kSeedAttempts; ++attempt) {
     const std::uint64_t seed = mix(0x5eed0000ULL + static_cast<std::uint64_t>(attempt));
-    if (auto layout = try_seed(keys, seed)) return layout;
+    if (auto layout = try_seed(keys, seed)) return std::move(*layout);
   }
-  return std::nullopt;
+  return fail("no perfect-hash layout found for " + std::to_string(keys.size()) + " keys after " +
+              std::to_string(kSeedAttempts) + " seeds");
 }
 
 }  // namespace veltra::phf

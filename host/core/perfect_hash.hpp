@@ -3,10 +3,11 @@
 // buckets of about five, and each bucket gets a displacement pair that sends
 // all of its keys to free slots. Lookup costs one hash and one probe.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "result.hpp"
 
 namespace veltra::phf {
 
@@ -35,8 +36,8 @@ struct Layout {
   std::vector<std::uint32_t> order;
 };
 
-// Finds a layout for distinct keys; nullopt when the keys are not distinct or
-// no seed worked within the attempt limit.
-std::optional<Layout> build(std::span<const std::string_view> keys);
+// Finds a layout for distinct keys. Fails naming a key that occurs twice, or
+// when no seed worked within the attempt limit.
+Result<Layout> build(std::span<const std::string_view> keys);
 
 }  // namespace veltra::phf

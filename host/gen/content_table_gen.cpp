@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p, bool& ok) {
+veltra::Result<std::string> read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
-  ok = in.good() || in.eof();
+  if (!in.good() && !in.eof()) return veltra::fail("cannot read " + p.string());
   return s.str();
 }
 
@@ -67,10 +67,9 @@ int main(int argc, char** argv) {
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file()) continue;
     const std::string rel = fs::relative(it->path(), dist).generic_string();
-    bool ok = false;
-    std::string bytes = read_file(it->path(), ok);
-    if (!ok) return fail("cannot read " + it->path().string());
-    files.emplace_back("/" + rel, std::move(bytes));
+    auto bytes = read_file(it->path());
+    if (!bytes) return fail(bytes.error().message);
+    files.emplace_back("/" + rel, std::move(bytes).value());
   }
   if (ec) return fail("cannot list " + dist.string() + ": " + ec.message());
   // Directory order varies between file systems; sorting keeps the output stable.
@@ -78,8 +77,8 @@ int main(int argc, char** argv) {
 
   const std::size_t file_count = files.size();
   auto built = veltra::content::build(std::move(files));
-  if (!built.table) return fail(built.error);
-  const auto& t = *built.table;
+  if (!built) return fail(built.error().message);
+  const auto& t = *built;
 
   {
     std::ofstream bin(out_bin, std::ios::binary | std::ios::trunc);

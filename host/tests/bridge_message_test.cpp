@@ -17,8 +17,7 @@ class Validate : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(Validate, Decides) {
   auto result = validate(GetParam().message, kToken);
-  EXPECT_EQ(std::holds_alternative<Invocation>(result), GetParam().accepted)
-      << (std::holds_alternative<Refusal>(result) ? std::get<Refusal>(result).message : "accepted");
+  EXPECT_EQ(result.ok(), GetParam().accepted) << (result ? "accepted" : result.error().message);
 }
 
 std::string msg(const std::string& token, const std::string& rest) {
@@ -49,18 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Validate, RefusalNamesTheCommand) {
   auto r = validate(msg(kTok, R"("cmd":"plugin:process|exit")"), kToken);
-  ASSERT_TRUE(std::holds_alternative<Refusal>(r));
-  EXPECT_NE(std::get<Refusal>(r).message.find("plugin:process|exit"), std::string::npos);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "command plugin:process|exit is not allowed");
 }
 
 TEST(Validate, EmptyExpectedTokenRefusesEverything) {
   auto r = validate(R"({"token":"","cmd":"plugin:app|version"})", "");
-  EXPECT_TRUE(std::holds_alternative<Refusal>(r));
+  EXPECT_FALSE(r);
 }
 
 TEST(Validate, OversizedMessageIsRefused) {
   std::string big = msg(kTok, R"("cmd":"plugin:app|version","args":{"pad":")" + std::string(kMaxMessageBytes, 'x') + "\"}");
-  EXPECT_TRUE(std::holds_alternative<Refusal>(validate(big, kToken)));
+  EXPECT_FALSE(validate(big, kToken));
 }
 
 TEST(ChannelId, ReadsOnlyWellFormedMarkers) {

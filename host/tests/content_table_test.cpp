@@ -27,8 +27,8 @@ OwnedTable make_fixture() {
       {"/.well-known/apple-app-site-association", "{\"applinks\":{}}"},
       {"/caf\xC3\xA9.html", "cafe page"},
   });
-  EXPECT_TRUE(built.table) << built.error;
-  return std::move(*built.table);
+  EXPECT_TRUE(built) << built.error().message;
+  return std::move(built).value();
 }
 
 struct ServeCase {
@@ -55,7 +55,9 @@ TEST_P(ServeTest, AnswersFromTheExpectedEntry) {
   EXPECT_EQ(r.mime, c.mime);
   const Entry* e = find(table, c.key);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(r.body, read(table, *e).bytes);
+  auto body = read(table, *e);
+  ASSERT_TRUE(body) << body.error().message;
+  EXPECT_EQ(r.body, *body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,9 +103,36 @@ TEST(BuildTable, StoresIdenticalBodiesOnce) {
   EXPECT_EQ(fixture.blobs.size(), 6u);
 }
 
-TEST(BuildTable, RefusesDuplicateAndRelativeKeys) {
-  EXPECT_FALSE(build({{"/a", "1"}, {"/a", "2"}}).table);
-  EXPECT_FALSE(build({{"a.html", "1"}}).table);
+TEST(BuildTable, RefusalNamesTheOffendingKey) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"/a", "1"}, {"/b", "2"}, {"/a", "3"}}, "content table: duplicate key /a"},
+      {{{"/index.html", "1"}, {"a.html", "1"}}, "content key without a leading '/': a.html"},
+      {{{"", "1"}}, "content key without a leading '/': "},
+  };
+  for (const auto& c : cases) {
+    auto built = build(c.files);
+    ASSERT_FALSE(built) << c.message;
+    EXPECT_EQ(built.error().message, c.message);
+  }
+}
+
+TEST(ReadBody, DamagedEntriesFailWithAReason) {
+  OwnedTable fixture = make_fixture();
+  TableData table = fixture.view();
+  const Entry missing_blob{"/x", static_cast<std::uint32_t>(fixture.blobs.size())};
+  auto r = read(table, missing_blob);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "content entry refers to a missing body");
+
+  fixture.blobs[0].offset = fixture.data.size() + 1;
+  table = fixture.view();
+  r = read(table, Entry{"/x", 0});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "content body lies outside the table");
 }
 
 TEST(ServeFailures, DamagedBodyGives500PlainText) {
@@ -127,8 +156,8 @@ TEST(ServeFailures, TruncatedDataGives500) {
 
 TEST(ServeFailures, TableWithoutShellGives500) {
   auto built = build({{"/a.js", "x"}});
-  ASSERT_TRUE(built.table);
-  Response r = serve(built.table->view(), "/missing");
+  ASSERT_TRUE(built);
+  Response r = serve(built->view(), "/missing");
   EXPECT_EQ(r.status, 500);
   EXPECT_EQ(r.mime, "text/plain");
   EXPECT_FALSE(r.body.empty());

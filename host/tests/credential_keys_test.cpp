@@ -15,7 +15,14 @@ struct KeyCase {
 
 class KeyRules : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyRules, Decide) { EXPECT_EQ(check_key(GetParam().key).empty(), GetParam().ok); }
+TEST_P(KeyRules, Decide) {
+  const auto key = check_key(GetParam().key);
+  ASSERT_EQ(key.ok(), GetParam().ok) << (key ? "accepted" : key.error().message);
+  // An accepted key is stored exactly as the page sent it.
+  if (key) {
+    EXPECT_EQ(*key, GetParam().key.get<std::string>());
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyRules,
@@ -29,13 +36,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValueRules, StringsUpToTheLimit) {
-  EXPECT_TRUE(check_value("{\"state\":{}}").empty());
-  EXPECT_TRUE(check_value("").empty());
-  EXPECT_FALSE(check_value(std::string(kMaxValueBytes + 1, 'v')).empty());
-  EXPECT_FALSE(check_value(json::object()).empty());
-  EXPECT_FALSE(check_value(nullptr).empty());
-  // The store takes C strings: a NUL would silently cut what is kept.
-  EXPECT_FALSE(check_value(std::string("tok\0en", 6)).empty());
+  for (const std::string& accepted : {std::string("{\"state\":{}}"), std::string(), std::string(kMaxValueBytes, 'v')}) {
+    const auto value = check_value(accepted);
+    ASSERT_TRUE(value) << value.error().message;
+    EXPECT_EQ(*value, accepted);
+  }
+  struct Refused {
+    json value;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {std::string(kMaxValueBytes + 1, 'v'), "credential value is too large"},
+      {json::object(), "credential value must be a string"},
+      {nullptr, "credential value must be a string"},
+      // The store takes C strings: a NUL would silently cut what is kept.
+      {std::string("tok\0en", 6), "credential value must not contain NUL characters"},
+  };
+  for (const auto& r : refused) {
+    const auto value = check_value(r.value);
+    ASSERT_FALSE(value) << r.message;
+    EXPECT_EQ(value.error().message, r.message);
+  }
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TEST(EmbeddedContent, EveryBodyDecompressesToItsRecordedSize) {
   const TableData& t = embedded();
   std::set<std::uint32_t> used;
   for (const Entry& e : t.entries) {
-    Body b = read(t, e);
-    EXPECT_TRUE(b.error.empty()) << e.key << ": " << b.error;
-    EXPECT_EQ(b.bytes.size(), t.blobs[e.blob].size);
+    auto body = read(t, e);
+    ASSERT_TRUE(body) << e.key << ": " << body.error().message;
+    EXPECT_EQ(body->size(), t.blobs[e.blob].size);
     used.insert(e.blob);
   }
   EXPECT_EQ(used.size(), t.blobs.size()) << "every stored body belongs to a key";

@@ -12,7 +12,7 @@ namespace {
 void expect_perfect(const std::vector<std::string>& keys) {
   std::vector<std::string_view> views(keys.begin(), keys.end());
   auto layout = build(views);
-  ASSERT_TRUE(layout);
+  ASSERT_TRUE(layout) << layout.error().message;
   ASSERT_EQ(layout->order.size(), keys.size());
   EXPECT_EQ(layout->disps.size(), (keys.size() + kBucketSize - 1) / kBucketSize);
   std::set<std::uint32_t> slots;
@@ -39,9 +39,11 @@ TEST(PerfectHash, ManySimilarKeys) {
   expect_perfect(keys);
 }
 
-TEST(PerfectHash, DuplicateKeysAreRefused) {
-  std::vector<std::string_view> keys{"/a", "/b", "/a"};
-  EXPECT_FALSE(build(keys));
+TEST(PerfectHash, DuplicateKeysAreRefusedByName) {
+  std::vector<std::string_view> keys{"/b", "/a", "/c", "/a"};
+  auto layout = build(keys);
+  ASSERT_FALSE(layout);
+  EXPECT_EQ(layout.error().message, "duplicate key /a");
 }
 
 TEST(PerfectHash, SeedChangesTheHash) {

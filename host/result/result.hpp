@@ -1,11 +1,13 @@
-// Errors as values for the updater's public API: nothing in it throws across the boundary.
+// Errors as values: what the host's fallible functions return, from the platform-free core up to
+// the command bridge, and what the updater's public API returns. Nothing throws across these
+// boundaries; a failure carries the text that is logged or sent to the page.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace veltra::updater {
+namespace veltra {
 
 struct Error {
   std::string message;
@@ -51,4 +53,4 @@ class [[nodiscard]] Result<void> {
 
 inline Error fail(std::string message) { return Error{std::move(message)}; }
 
-}  // namespace veltra::updater
+}  // namespace veltra
