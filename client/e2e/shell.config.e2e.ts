@@ -27,6 +27,8 @@ describe('service configuration overlays', () => {
     assert.match((await overlay.textContent()) ?? '', /Back at noon/);
     // Maintenance wins over the mandatory update.
     assert.equal(await page.getByTestId('mandatory-update-overlay').count(), 0);
+    // The sign-in screen loads on its own, possibly after the overlay: wait for it to be there.
+    await page.locator('input[name="email"]').waitFor({ state: 'attached' });
     assert.equal(await page.locator('input[name="email"]').count(), 1);
     // The overlay covers the form: what sits under the middle of the window is the overlay.
     await page.waitForTimeout(400);
