@@ -10,11 +10,12 @@ export function ScreenFallback() {
   return <div className="screen-fallback" aria-busy="true" data-testid="screen-loading" />;
 }
 
-/** Where a layout places its screens; each layout has one, so only the screen area waits. */
+/** Shows the placeholder while a screen below it loads. */
 export function ScreenSuspense({ children }: { children: ReactNode }) {
   return <Suspense fallback={<ScreenFallback />}>{children}</Suspense>;
 }
 
+/** Where a layout places its screens. Each layout has its own, so only the screen area waits, never the frame. */
 export function ScreenOutlet() {
   return (
     <ScreenSuspense>
