@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "academies/demo_seed.hpp"
-#include "accounts/demo_seed.hpp"
 #include "app.hpp"
 #include "core/clock.hpp"
 #include "core/log.hpp"
@@ -50,20 +48,14 @@ int main(int argc, char** argv)
         core::SystemClock clock;
         App app(settings, clock);
         if (command == "migrate") {
-            core::log::info("database at schema version " + std::to_string(app.database().schema_version()) + " in " +
-                            settings.data_dir.string());
+            core::log::info("database schema: " + std::to_string(app.migration().applied) + " steps applied, " +
+                            std::to_string(app.migration().total) + " in all, in " + settings.data_dir.string());
             return 0;
         }
         if (command == "seed-demo") {
-            auto report = accounts::seed_demo(app.database(), settings.demo_password,
-                                              core::iso8601_utc(core::unix_seconds(clock.now())));
-            core::log::info("demo data: " + std::to_string(report.users_created) + " accounts created" +
-                            (report.academy_created ? ", academy created" : ", academy already present"));
-            auto more = academies::seed_demo_academies(app.database(), settings.demo_password,
-                                                       core::iso8601_utc(core::unix_seconds(clock.now())));
-            core::log::info("demo academies: " + std::to_string(more.graduations_created) + " graduations, " +
-                            std::to_string(more.paths_created) + " paths, " + std::to_string(more.classes_created) +
-                            " classes created" + (more.north_created ? ", second academy created" : ""));
+            const auto lines = app.seed_demo(core::iso8601_utc(core::unix_seconds(clock.now())));
+            for (const auto& line : lines) core::log::info("demo data: " + line);
+            if (lines.empty()) core::log::info("demo data: already present");
             return 0;
         }
         http::Server server(app);

@@ -1,13 +1,14 @@
 #pragma once
-// Who holds which role where: the checks behind the academy and training
-// access rules that the router's own rules cannot express.
+// Who holds which role where (table user_roles), as other subsystems read it.
+// The route access rules read memberships through the router's
+// authenticator and the lookups the academies module adds:
+//   "member"          a user -> the academies where he holds an entry (any status)
+//   "admitted_member" a user -> the academies where his entry is validated or owner-managed
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/request.hpp"
-#include "core/router.hpp"
 #include "storage/database.hpp"
 
 namespace veltra::academies {
@@ -21,27 +22,10 @@ struct Membership {
 
 std::optional<Membership> membership(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id);
 bool academy_exists(storage::Connection& c, std::int64_t academy_id);
-bool user_exists(storage::Connection& c, std::int64_t user_id);
 
-// A validated owner or professor of the academy.
-bool is_staff(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id);
-
-// The viewer is a validated owner or professor of an academy in which the
-// member holds an entry with one of the statuses (any status when empty).
-bool is_staff_over(storage::Connection& c, std::int64_t viewer_id, std::int64_t member_id,
-                   const std::vector<std::string>& member_statuses = {});
-
-// A route rule checked before the handler: throws ApiError(403) to refuse.
-using Rule = std::function<void(storage::Connection&, const core::Request&)>;
-core::Handler guarded(storage::Database& db, Rule rule, core::Handler handler);
-
-namespace rules {
-// Holds a role entry in the academy named by the parameter, with any status.
-Rule member_of(std::string academy_param);
-// The member named by the parameter himself, or staff over him (any status).
-Rule reads_member(std::string user_param);
-// The member himself, or staff over him while he is validated or owner-managed.
-Rule manages_member(std::string user_param);
-}  // namespace rules
+// The academies where the user holds an entry with one of the statuses (any
+// status when empty); nullopt when there is no such user.
+std::optional<std::vector<std::int64_t>> member_academies(storage::Connection& c, std::int64_t user_id,
+                                                          const std::vector<std::string>& statuses = {});
 
 }  // namespace veltra::academies

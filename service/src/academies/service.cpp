@@ -7,20 +7,25 @@
 #include <random>
 
 #include "academies/membership.hpp"
-#include "academies/wire.hpp"
+#include "accounts/users.hpp"
+#include "core/body_reader.hpp"
 #include "core/errors.hpp"
 #include "core/time.hpp"
 #include "records/academy.hpp"
+#include "sports/catalogue.hpp"
 
 namespace veltra::academies {
 
 namespace json = boost::json;
 using core::Access;
+using core::BodyReader;
 using core::Method;
+namespace roles = core::roles;
 
 using records::academy_from_row;
 using records::academy_json;
 using records::kAcademyColumns;
+using records::reference_lang;
 
 namespace {
 
@@ -64,7 +69,7 @@ struct AcademyChanges {
     std::optional<std::vector<std::int64_t>> sport_ids;
 };
 
-AcademyChanges read_academy_fields(storage::Connection& c, Fields& in, bool creating)
+AcademyChanges read_academy_fields(storage::Connection& c, BodyReader& in, bool creating)
 {
     AcademyChanges out;
     auto set_text = [&](const std::string& field, std::size_t max, bool required = false) -> std::optional<std::string> {
@@ -80,12 +85,12 @@ AcademyChanges read_academy_fields(storage::Connection& c, Fields& in, bool crea
     set_text("description", 5000);
     set_text("address", 500);
     set_text("phone", 50);
-    if (auto e = set_text("email", 254); e && !e->empty() && !valid_email(*e)) in.error("email", "validation.email");
+    if (auto e = set_text("email", 254); e && !e->empty() && !valid_email(*e)) in.add_error("email", "validation.email");
     for (const char* link : {"website", "instagram_url", "facebook_url"})
-        if (auto u = set_text(link, 500); u && !u->empty() && !valid_web_address(*u)) in.error(link, "validation.url");
+        if (auto u = set_text(link, 500); u && !u->empty() && !valid_web_address(*u)) in.add_error(link, "validation.url");
     if (auto s = set_text("size", 10); s && !s->empty() && *s != "0-10" && *s != "10-50" && *s != "50-100" && *s != "100+")
-        in.error("size", "validation.size");
-    if (auto s = set_text("slug", 100); s && !s->empty() && !valid_slug(*s)) in.error("slug", "validation.slug");
+        in.add_error("size", "validation.size");
+    if (auto s = set_text("slug", 100); s && !s->empty() && !valid_slug(*s)) in.add_error("slug", "validation.slug");
     for (const char* flag : {"has_landing_page", "show_description", "show_info", "show_schedule", "show_team", "show_pricing"})
         if (auto b = in.boolean(flag)) out.columns.emplace_back(flag, std::int64_t{*b ? 1 : 0});
     for (const char* name : {"enableCompetitionFiltering", "enable_competition_filtering"})
@@ -93,8 +98,8 @@ AcademyChanges read_academy_fields(storage::Connection& c, Fields& in, bool crea
     out.sport_ids = in.integer_list("sportIds");
     if (out.sport_ids) {
         for (auto id : *out.sport_ids)
-            if (!c.query_one("SELECT 1 FROM sports WHERE id = ?", {id})) {
-                in.error("sportIds", "validation.unknown_sport");
+            if (!sports::sport_by_id(c, id)) {
+                in.add_error("sportIds", "validation.unknown_sport");
                 break;
             }
     }
@@ -149,20 +154,19 @@ void AcademiesService::register_routes(core::Router& router)
     auto h = [this](core::Response (AcademiesService::*fn)(core::Request&)) {
         return [this, fn](core::Request& r) { return (this->*fn)(r); };
     };
-    const std::vector<std::string> owner = {"owner"};
+    const auto owner = Access::in_academy("academyId", roles::owner);
     router.add(Method::get, "/api/academies", Access::signed_in(), h(&AcademiesService::list));
     router.add(Method::post, "/api/academies", Access::admin(), h(&AcademiesService::create));
     router.add(Method::post, "/api/academies/join", Access::signed_in(), h(&AcademiesService::join));
     router.add(Method::post, "/api/academies/draft", Access::signed_in(), h(&AcademiesService::create_draft));
-    router.add(Method::get, "/api/academies/{academyId}", Access::signed_in(),
-               guarded(db_, rules::member_of("academyId"), h(&AcademiesService::get)));
-    router.add(Method::put, "/api/academies/{academyId}", Access::academy_role("academyId", owner),
-               h(&AcademiesService::update));
+    // Pending and blocked members read their academy too (the waiting screens).
+    router.add(Method::get, "/api/academies/{academyId}", Access::in_academy("academyId", roles::entry),
+               h(&AcademiesService::get));
+    router.add(Method::put, "/api/academies/{academyId}", owner, h(&AcademiesService::update));
     router.add(Method::del, "/api/academies/{academyId}", Access::admin(), h(&AcademiesService::remove));
-    router.add(Method::put, "/api/academies/{academyId}/users/{userId}/validate", Access::academy_role("academyId", owner),
+    router.add(Method::put, "/api/academies/{academyId}/users/{userId}/validate", owner,
                h(&AcademiesService::validate_member));
-    router.add(Method::put, "/api/academies/{academyId}/users/{userId}/block", Access::academy_role("academyId", owner),
-               h(&AcademiesService::block_member));
+    router.add(Method::put, "/api/academies/{academyId}/users/{userId}/block", owner, h(&AcademiesService::block_member));
 }
 
 core::Response AcademiesService::list(core::Request& r)
@@ -191,7 +195,7 @@ core::Response AcademiesService::get(core::Request& r)
 
 core::Response AcademiesService::join(core::Request& r)
 {
-    Fields in(r);
+    BodyReader in(r);
     auto raw = in.text("code", true, 64);
     in.finish();
     const auto code = upper_trimmed(*raw);
@@ -217,7 +221,7 @@ core::Response AcademiesService::create(core::Request& r) { return create_academ
 
 core::Response AcademiesService::create_academy(core::Request& r, bool draft_by_caller)
 {
-    Fields in(r);
+    BodyReader in(r);
     std::optional<json::object> academy;
     db_.transaction([&](storage::Connection& c) {
         auto changes = read_academy_fields(c, in, true);
@@ -227,7 +231,7 @@ core::Response AcademiesService::create_academy(core::Request& r, bool draft_by_
             owner_id = r.signed_in().id;
         } else {
             owner_id = in.integer("owner_id", false, 1);
-            if (owner_id && !user_exists(c, *owner_id)) in.error("owner_id", "validation.unknown_user");
+            if (owner_id && !accounts::user_exists(c, *owner_id)) in.add_error("owner_id", "validation.unknown_user");
             is_draft = in.boolean("is_draft").value_or(false);
         }
         in.finish();
@@ -257,7 +261,7 @@ core::Response AcademiesService::create_academy(core::Request& r, bool draft_by_
 
 core::Response AcademiesService::update(core::Request& r)
 {
-    Fields in(r);
+    BodyReader in(r);
     const auto id = r.param_int("academyId");
     std::optional<json::object> academy;
     db_.transaction([&](storage::Connection& c) {

@@ -3,7 +3,7 @@
 
 #include "accounts/service.hpp"
 #include "accounts/users.hpp"
-#include "core/body.hpp"
+#include "core/body_reader.hpp"
 #include "core/time.hpp"
 #include "records/academy.hpp"
 

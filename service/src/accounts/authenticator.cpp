@@ -18,4 +18,12 @@ bool DatabaseAuthenticator::has_academy_role(const core::AuthUser& user, std::in
     return ok;
 }
 
+bool DatabaseAuthenticator::has_academy_entry(const core::AuthUser& user, std::int64_t academy_id,
+                                              const std::vector<std::string>& roles)
+{
+    bool ok = false;
+    db_.read([&](storage::Connection& c) { ok = accounts::has_academy_entry(c, user.id, academy_id, roles); });
+    return ok;
+}
+
 }  // namespace veltra::accounts

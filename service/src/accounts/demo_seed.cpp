@@ -1,5 +1,7 @@
 #include "accounts/demo_seed.hpp"
 
+#include <optional>
+
 #include "accounts/crypto.hpp"
 #include "accounts/users.hpp"
 
@@ -10,54 +12,43 @@ struct DemoPerson {
     const char* email;
     const char* first;
     const char* last;
-    const char* role;
-    const char* belt;
+    const char* belt;  // nullptr: none
 };
 
+// The demo academy's members (their roles come with the academies' demo
+// data), the second academy's owner and a newcomer who belongs nowhere.
 constexpr DemoPerson kPeople[] = {
-    {"owner@demo.veltra.test", "Olivia", "Owner", "owner", "black"},
-    {"professor@demo.veltra.test", "Paulo", "Professor", "professor", "brown"},
-    {"student1@demo.veltra.test", "Sofia", "Student", "student", "white"},
-    {"student2@demo.veltra.test", "Samuel", "Student", "student", "blue"},
-    {"student3@demo.veltra.test", "Sara", "Student", "student", "purple"},
+    {"owner@demo.veltra.test", "Olivia", "Owner", "black"},
+    {"professor@demo.veltra.test", "Paulo", "Professor", "brown"},
+    {"student1@demo.veltra.test", "Sofia", "Student", "white"},
+    {"student2@demo.veltra.test", "Samuel", "Student", "blue"},
+    {"student3@demo.veltra.test", "Sara", "Student", "purple"},
+    {"owner2@demo.veltra.test", "Nora", "North", nullptr},
+    {"newcomer@demo.veltra.test", "Nico", "Newcomer", nullptr},
 };
-constexpr const char* kAcademyName = "Veltra Demo Academy";
-constexpr const char* kJoinCode = "DEMO2026";
 }  // namespace
 
-SeedReport seed_demo(storage::Database& db, const std::string& password, const std::string& now_iso)
+int seed_demo_accounts(storage::Database& db, const std::string& password, const std::string& now_iso)
 {
-    SeedReport report;
+    // Hashing is slow: only when an account is missing.
+    bool missing = false;
+    db.read([&](storage::Connection& c) {
+        for (const auto& p : kPeople) missing |= !find_user_by_email(c, p.email);
+    });
+    if (!missing) return 0;
     const std::string hash = crypto::hash_password(password);
+    int created = 0;
     db.transaction([&](storage::Connection& c) {
-        std::int64_t academy_id = 0;
-        if (auto row = c.query_one("SELECT id FROM academies WHERE name = ?", {std::string(kAcademyName)})) {
-            academy_id = row->integer(0);
-        } else {
-            academy_id = c.query_one("INSERT INTO academies (name, description, join_code, is_draft, created_at, "
-                                     "updated_at) VALUES (?, ?, ?, 0, ?, ?) RETURNING id",
-                                     {std::string(kAcademyName), std::string("Académie de démonstration"),
-                                      std::string(kJoinCode), now_iso, now_iso})
-                             ->integer(0);
-            report.academy_created = true;
-        }
         for (const auto& p : kPeople) {
-            std::int64_t user_id = 0;
-            if (auto existing = find_user_by_email(c, p.email)) {
-                user_id = existing->id;
-            } else {
-                user_id = create_user(c, NewUser{p.email, hash, p.first, p.last, false, "verified", std::string(p.belt)},
-                                      now_iso);
-                ++report.users_created;
-            }
-            c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
-                      "VALUES (?, ?, ?, 'validated', ?, ?) ON CONFLICT (user_id, academy_id) DO NOTHING",
-                      {user_id, academy_id, std::string(p.role), now_iso, now_iso});
-            if (std::string_view(p.role) == "owner")
-                c.execute("UPDATE academies SET owner_id = ? WHERE id = ? AND owner_id IS NULL", {user_id, academy_id});
+            if (find_user_by_email(c, p.email)) continue;
+            create_user(c,
+                        NewUser{p.email, hash, p.first, p.last, false, "verified",
+                                p.belt ? std::optional<std::string>(p.belt) : std::nullopt},
+                        now_iso);
+            ++created;
         }
     });
-    return report;
+    return created;
 }
 
 }  // namespace veltra::accounts

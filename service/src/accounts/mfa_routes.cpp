@@ -4,7 +4,7 @@
 
 #include "accounts/service.hpp"
 #include "accounts/users.hpp"
-#include "core/body.hpp"
+#include "core/body_reader.hpp"
 #include "records/academy.hpp"
 
 namespace veltra::accounts {

@@ -63,16 +63,41 @@ std::int64_t create_user(storage::Connection& c, const NewUser& u, const std::st
     return row->integer(0);
 }
 
-bool has_academy_role(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,
-                      const std::vector<std::string>& roles)
+bool user_exists(storage::Connection& c, std::int64_t user_id)
 {
-    auto row = c.query_one("SELECT role FROM user_roles WHERE user_id = ? AND academy_id = ? AND status = 'validated'",
-                           {user_id, academy_id});
-    if (!row) return false;
+    return c.query_one("SELECT 1 FROM users WHERE id = ?", {user_id}).has_value();
+}
+
+void set_belt_color(storage::Connection& c, std::int64_t user_id, const std::string& belt,
+                    const std::optional<std::string>& now_iso)
+{
+    if (now_iso) c.execute("UPDATE users SET belt_color = ?, updated_at = ? WHERE id = ?", {belt, *now_iso, user_id});
+    else c.execute("UPDATE users SET belt_color = ? WHERE id = ?", {belt, user_id});
+}
+
+namespace {
+bool holds_role(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,
+                const std::vector<std::string>& roles, bool validated_only)
+{
+    auto row = c.query_one("SELECT role, status FROM user_roles WHERE user_id = ? AND academy_id = ?", {user_id, academy_id});
+    if (!row || (validated_only && row->text(1) != "validated")) return false;
     const auto role = row->text(0);
     for (const auto& r : roles)
         if (r == role) return true;
     return false;
+}
+}  // namespace
+
+bool has_academy_role(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,
+                      const std::vector<std::string>& roles)
+{
+    return holds_role(c, user_id, academy_id, roles, true);
+}
+
+bool has_academy_entry(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,
+                       const std::vector<std::string>& roles)
+{
+    return holds_role(c, user_id, academy_id, roles, false);
 }
 
 bool owns_an_academy(storage::Connection& c, std::int64_t user_id)

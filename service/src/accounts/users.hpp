@@ -35,10 +35,17 @@ struct NewUser {
 std::optional<UserRecord> find_user(storage::Connection& c, std::int64_t id);
 std::optional<UserRecord> find_user_by_email(storage::Connection& c, const std::string& email);
 std::int64_t create_user(storage::Connection& c, const NewUser& user, const std::string& now_iso);
+bool user_exists(storage::Connection& c, std::int64_t user_id);
+// The belt shown for the user (a grade code); updated_at is touched when given.
+void set_belt_color(storage::Connection& c, std::int64_t user_id, const std::string& belt,
+                    const std::optional<std::string>& now_iso = std::nullopt);
 
 // Membership with a validated status and one of the roles.
 bool has_academy_role(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,
                       const std::vector<std::string>& roles);
+// Membership of any status with one of the roles.
+bool has_academy_entry(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,
+                       const std::vector<std::string>& roles);
 bool owns_an_academy(storage::Connection& c, std::int64_t user_id);
 
 // The signed-in user as GET /api/users/me answers it; the sports of its

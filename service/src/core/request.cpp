@@ -3,7 +3,9 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "core/dates.hpp"
 #include "core/errors.hpp"
+#include "core/numbers.hpp"
 #include "core/response.hpp"
 
 namespace veltra::core {
@@ -28,6 +30,44 @@ std::optional<std::string> Request::query_value(std::string_view name) const
     for (const auto& [k, v] : query)
         if (k == name) return v;
     return std::nullopt;
+}
+
+namespace {
+// The query value of name when present and not empty, and a reader of it that
+// answers 422 with message_key when it gives nothing.
+template <class T, class Parse>
+std::optional<T> typed_query(const Request& r, std::string_view name, const char* message_key, Parse parse)
+{
+    auto v = r.query_value(name);
+    if (!v || v->empty()) return std::nullopt;
+    std::optional<T> out = parse(*v);
+    if (!out) throw validation_error({{std::string(name), message_key}});
+    return out;
+}
+}  // namespace
+
+std::optional<std::int64_t> Request::query_integer(std::string_view name) const
+{
+    return typed_query<std::int64_t>(*this, name, "validation.integer", parse_whole_number);
+}
+
+std::optional<double> Request::query_number(std::string_view name) const
+{
+    return typed_query<double>(*this, name, "validation.number", parse_decimal);
+}
+
+std::optional<bool> Request::query_boolean(std::string_view name) const
+{
+    return typed_query<bool>(*this, name, "validation.boolean", [](const std::string& v) -> std::optional<bool> {
+        if (v == "true" || v == "1") return true;
+        if (v == "false" || v == "0") return false;
+        return std::nullopt;
+    });
+}
+
+std::optional<std::int64_t> Request::query_date(std::string_view name) const
+{
+    return typed_query<std::int64_t>(*this, name, "validation.date", parse_iso8601);
 }
 
 std::optional<std::string> Request::cookie(std::string_view name) const

@@ -37,6 +37,12 @@ struct Request {
     std::optional<AuthUser> user;
 
     std::optional<std::string> query_value(std::string_view name) const;
+    // Typed query parameters: nullopt when absent or empty; a malformed value
+    // throws the 422 naming the parameter.
+    std::optional<std::int64_t> query_integer(std::string_view name) const;  // digits, at most 15
+    std::optional<double> query_number(std::string_view name) const;         // a finite decimal
+    std::optional<bool> query_boolean(std::string_view name) const;          // true, false, 1 or 0
+    std::optional<std::int64_t> query_date(std::string_view name) const;     // ISO 8601, as seconds since the epoch
     std::optional<std::string> cookie(std::string_view name) const;
     const std::string& param(const std::string& name) const;  // throws when the route has no such parameter
     std::int64_t param_int(const std::string& name) const;   // 404 when not a number

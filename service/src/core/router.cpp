@@ -3,7 +3,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/parse.hpp>
 
-#include <charconv>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/i18n.hpp"
@@ -45,105 +45,138 @@ std::vector<Router::Segment> Router::compile(std::string_view pattern)
 }
 
 namespace {
-bool same_shape(const std::vector<std::string>& a, const std::vector<std::string>& b) { return a == b; }
+// Nobody is signed in: the authenticator of a router nobody has wired yet.
+class NoAuthenticator final : public Authenticator {
+public:
+    std::optional<AuthUser> authenticate(std::string_view) override { return std::nullopt; }
+    bool has_academy_role(const AuthUser&, std::int64_t, const std::vector<std::string>&) override { return false; }
+};
 
-std::vector<std::string> shape(const auto& segments)
+NoAuthenticator& nobody()
 {
-    std::vector<std::string> s;
-    for (const auto& seg : segments) s.push_back(seg.is_param ? std::string("{}") : seg.text);
-    return s;
+    static NoAuthenticator a;
+    return a;
 }
 }  // namespace
+
+Router::Router() : auth_(&nobody()) {}
+Router::~Router() = default;
+
+void Router::insert(Node& root, const std::vector<Segment>& segments, std::size_t route, const std::string& what)
+{
+    Node* node = &root;
+    for (const auto& seg : segments) {
+        auto& next = seg.is_param ? node->param : node->literals[seg.text];
+        if (!next) next = std::make_unique<Node>();
+        node = next.get();
+    }
+    if (node->route) throw std::logic_error(what);
+    node->route = route;
+}
+
+void Router::check_parameters(const Route& r)
+{
+    for (const auto& name : r.access.parameters()) {
+        bool found = false;
+        for (const auto& s : r.segments) found |= s.is_param && s.text == name;
+        if (!found) throw std::logic_error("access rule names a missing parameter: " + r.pattern);
+    }
+}
 
 void Router::add(Method method, std::string_view pattern, Access access, Handler handler, RouteOptions options)
 {
     Route r{method, std::string(pattern), compile(pattern), std::move(access), std::move(handler), {}, options};
-    for (const auto& existing : routes_)
-        if (existing.method == method && same_shape(shape(existing.segments), shape(r.segments)))
-            throw std::logic_error("route declared twice: " + std::string(pattern));
-    if (r.access.kind == Access::Kind::academy_role) {
-        bool found = false;
-        for (const auto& s : r.segments) found |= s.is_param && s.text == r.access.academy_param;
-        if (!found) throw std::logic_error("access rule names a missing parameter: " + std::string(pattern));
-    }
+    check_parameters(r);
+    insert(by_method_[method], r.segments, routes_.size(), "route declared twice: " + r.pattern);
     routes_.push_back(std::move(r));
 }
 
 void Router::add_live(std::string_view pattern, Access access, LiveHandler handler)
 {
     Route r{Method::get, std::string(pattern), compile(pattern), std::move(access), {}, std::move(handler), {}};
-    for (const auto& existing : live_routes_)
-        if (same_shape(shape(existing.segments), shape(r.segments)))
-            throw std::logic_error("live route declared twice: " + std::string(pattern));
+    check_parameters(r);
+    insert(live_index_, r.segments, live_routes_.size(), "live route declared twice: " + r.pattern);
     live_routes_.push_back(std::move(r));
 }
 
-bool Router::matches(const Route& r, const std::vector<std::string>& parts, std::map<std::string, std::string>& params)
+void Router::add_lookup(std::string name, AcademyLookup lookup)
 {
-    if (r.segments.size() != parts.size()) return false;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto& seg = r.segments[i];
-        if (seg.is_param) {
-            if (parts[i].empty()) return false;
-            params[seg.text] = parts[i];
-        } else if (seg.text != parts[i]) {
-            return false;
-        }
-    }
-    return true;
+    if (lookups_.contains(name)) throw std::logic_error("lookup added twice: " + name);
+    lookups_.emplace(std::move(name), std::move(lookup));
 }
 
-// Literal segments win over parameters, from left to right, so
-// /api/users/me is chosen before /api/users/{userId}.
-const Router::Route* Router::find(const std::vector<Route>& table, const std::vector<std::string>& parts,
-                                  std::optional<Method> method, std::map<std::string, std::string>& params) const
+void Router::verify() const
 {
-    const Route* best = nullptr;
-    std::map<std::string, std::string> best_params;
-    for (const auto& r : table) {
-        if (method && r.method != *method) continue;
-        std::map<std::string, std::string> p;
-        if (!matches(r, parts, p)) continue;
-        bool better = best == nullptr;
-        if (!better) {
-            for (std::size_t i = 0; i < r.segments.size(); ++i) {
-                if (r.segments[i].is_param != best->segments[i].is_param) {
-                    better = !r.segments[i].is_param;
-                    break;
-                }
-            }
+    for (const auto* table : {&routes_, &live_routes_})
+        for (const auto& r : *table)
+            for (const auto& name : r.access.lookups())
+                if (!lookups_.contains(name)) throw std::logic_error("no lookup " + name + " for " + r.pattern);
+}
+
+// Depth first, literal before parameter: the first route found is the one
+// whose first differing segment is literal.
+std::optional<std::size_t> Router::find(const Node& node, const std::vector<std::string>& parts, std::size_t depth)
+{
+    if (depth == parts.size()) return node.route;
+    if (auto it = node.literals.find(parts[depth]); it != node.literals.end())
+        if (auto found = find(*it->second, parts, depth + 1)) return found;
+    if (node.param) return find(*node.param, parts, depth + 1);
+    return std::nullopt;
+}
+
+std::map<std::string, std::string> Router::bind(const Route& route, const std::vector<std::string>& parts)
+{
+    std::map<std::string, std::string> params;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (route.segments[i].is_param) params[route.segments[i].text] = parts[i];
+    return params;
+}
+
+bool Router::passes(const Access& access, Request& request) const
+{
+    const auto& user = *request.user;
+    switch (access.kind) {
+    case Access::Kind::open:
+    case Access::Kind::signed_in: return true;
+    case Access::Kind::admin: return user.is_admin;
+    case Access::Kind::self: return request.param_int(access.user_param) == user.id || user.is_admin;
+    case Access::Kind::academy_role: {
+        const auto id = request.param_int(access.academy_param);  // 404 when not a number, admins included
+        if (user.is_admin) return true;
+        std::vector<std::int64_t> academies{id};
+        if (!access.lookup.empty()) {
+            auto found = lookups_.at(access.lookup)(id);
+            if (!found) throw ApiError(404, "error.not_found");
+            academies = std::move(*found);
         }
-        if (better) {
-            best = &r;
-            best_params = std::move(p);
-        }
+        for (auto academy : academies)
+            if (access.any_status ? auth_->has_academy_entry(user, academy, access.roles)
+                                  : auth_->has_academy_role(user, academy, access.roles))
+                return true;
+        return false;
     }
-    if (best) params = std::move(best_params);
-    return best;
+    case Access::Kind::any_of:
+        for (const auto& rule : access.rules)
+            if (passes(rule, request)) return true;
+        return false;
+    case Access::Kind::all_of:
+        for (const auto& rule : access.rules)
+            if (!passes(rule, request)) return false;
+        return true;
+    }
+    return false;
 }
 
 void Router::check_access(const Route& route, Request& request) const
 {
     if (route.access.kind == Access::Kind::open) return;
-    if (request.bearer && !request.bearer->empty()) request.user = auth_.authenticate(*request.bearer);
+    if (request.bearer && !request.bearer->empty()) request.user = auth_->authenticate(*request.bearer);
     if (!request.user) {
         ApiError e(401, "error.unauthenticated");
         e.headers.emplace_back("WWW-Authenticate", "Bearer");
         throw e;
     }
-    switch (route.access.kind) {
-    case Access::Kind::open:
-    case Access::Kind::signed_in: return;
-    case Access::Kind::admin:
-        if (!request.user->is_admin) throw ApiError(403, "error.forbidden");
-        return;
-    case Access::Kind::academy_role: {
-        const auto academy = request.param_int(route.access.academy_param);
-        if (!request.user->is_admin && !auth_.has_academy_role(*request.user, academy, route.access.roles))
-            throw ApiError(403, "error.forbidden");
-        return;
-    }
-    }
+    if (!passes(route.access, request)) throw ApiError(403, "error.forbidden");
 }
 
 namespace {
@@ -165,23 +198,23 @@ Response Router::dispatch(Request& request) const
     request.lang = normalize_lang(request.query_value("lang").value_or("fr"));
     try {
         const auto parts = split_path(request.path);
-        std::map<std::string, std::string> params;
-        const Route* route = find(routes_, parts, request.method, params);
-        if (!route) {
+        std::optional<std::size_t> found;
+        if (auto root = by_method_.find(request.method); root != by_method_.end()) found = find(root->second, parts, 0);
+        if (!found) {
+            // The methods the path has, in the order their routes were declared.
+            std::vector<std::size_t> matching;
+            for (const auto& [method, root] : by_method_)
+                if (auto other = find(root, parts, 0)) matching.push_back(*other);
+            if (matching.empty()) throw ApiError(404, "error.not_found");
+            std::sort(matching.begin(), matching.end());
             std::string allow;
-            for (const auto& r : routes_) {
-                std::map<std::string, std::string> ignored;
-                if (matches(r, parts, ignored)) {
-                    if (!allow.empty()) allow += ", ";
-                    allow += method_name(r.method);
-                }
-            }
-            if (allow.empty()) throw ApiError(404, "error.not_found");
+            for (auto i : matching) allow += (allow.empty() ? "" : ", ") + std::string(method_name(routes_[i].method));
             ApiError e(405, "error.method_not_allowed");
             e.headers.emplace_back("Allow", allow);
             throw e;
         }
-        request.params = std::move(params);
+        const Route* route = &routes_[*found];
+        request.params = bind(*route, parts);
         check_access(*route, request);
         if (!route->options.raw_body) parse_body(request);
         return route->handler(request);
@@ -203,10 +236,11 @@ Response Router::dispatch(Request& request) const
 const LiveHandler& Router::resolve_live(Request& request) const
 {
     request.lang = normalize_lang(request.query_value("lang").value_or("fr"));
-    std::map<std::string, std::string> params;
-    const Route* route = find(live_routes_, split_path(request.path), std::nullopt, params);
-    if (!route) throw ApiError(404, "error.not_found");
-    request.params = std::move(params);
+    const auto parts = split_path(request.path);
+    auto found = find(live_index_, parts, 0);
+    if (!found) throw ApiError(404, "error.not_found");
+    const Route* route = &live_routes_[*found];
+    request.params = bind(*route, parts);
     check_access(*route, request);
     return route->live;
 }

@@ -4,43 +4,42 @@
 //
 //   router.add(Method::get, "/api/users/me", Access::signed_in(), handler);
 //   router.add(Method::post, "/api/academies/{academyId}/x",
-//              Access::academy_role("academyId", {"owner"}), handler);
+//              Access::in_academy("academyId", roles::owner), handler);
+//
+// Routes are found through an index of path segments per method: a literal
+// segment wins over a parameter, from left to right, so /api/users/me is
+// chosen before /api/users/{userId}.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/access.hpp"
 #include "core/errors.hpp"
 #include "core/live.hpp"
 #include "core/request.hpp"
 #include "core/response.hpp"
+#include "core/roles.hpp"
 
 namespace veltra::core {
-
-struct Access {
-    enum class Kind { open, signed_in, academy_role, admin };
-    Kind kind = Kind::signed_in;
-    std::string academy_param;       // path parameter holding the academy id
-    std::vector<std::string> roles;  // any of these roles, in a validated membership
-
-    static Access open() { return {Kind::open, {}, {}}; }
-    static Access signed_in() { return {Kind::signed_in, {}, {}}; }
-    static Access admin() { return {Kind::admin, {}, {}}; }
-    static Access academy_role(std::string academy_param, std::vector<std::string> roles)
-    {
-        return {Kind::academy_role, std::move(academy_param), std::move(roles)};
-    }
-};
 
 // Resolves bearer tokens and memberships for the access rules.
 class Authenticator {
 public:
     virtual ~Authenticator() = default;
     virtual std::optional<AuthUser> authenticate(std::string_view access_token) = 0;
+    // A validated entry with one of the roles in the academy.
     virtual bool has_academy_role(const AuthUser& user, std::int64_t academy_id,
                                   const std::vector<std::string>& roles) = 0;
+    // An entry of any status with one of the roles; by default validated entries only.
+    virtual bool has_academy_entry(const AuthUser& user, std::int64_t academy_id, const std::vector<std::string>& roles)
+    {
+        return has_academy_role(user, academy_id, roles);
+    }
 };
 
 using Handler = std::function<Response(Request&)>;
@@ -52,12 +51,26 @@ struct RouteOptions {
 
 class Router {
 public:
-    explicit Router(Authenticator& auth) : auth_(auth) {}
+    // Until an authenticator is set, nobody is signed in.
+    Router();
+    explicit Router(Authenticator& auth) : auth_(&auth) {}
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
+    ~Router();
 
-    // Throws std::logic_error for a malformed pattern or a route already declared.
+    void set_authenticator(Authenticator& auth) { auth_ = &auth; }
+
+    // Throws std::logic_error for a malformed pattern, a route already declared
+    // or an access rule naming a parameter the pattern lacks.
     // Patterns live under /api/ or, for object uploads and downloads, /objects/.
     void add(Method method, std::string_view pattern, Access access, Handler handler, RouteOptions options = {});
     void add_live(std::string_view pattern, Access access, LiveHandler handler);
+    // How access rules find the academies of a record kind ("member", "class").
+    // Throws std::logic_error when the name is taken.
+    void add_lookup(std::string name, AcademyLookup lookup);
+    // Throws std::logic_error when a route names a lookup nobody added; run
+    // once every module has declared its routes.
+    void verify() const;
 
     // Parses the body, applies the access rule, runs the handler and maps every
     // failure to a JSON error answer. Never throws.
@@ -82,17 +95,28 @@ private:
         LiveHandler live;
         RouteOptions options;
     };
+    // One level of the index: the next segment, literal or parameter.
+    struct Node {
+        std::map<std::string, std::unique_ptr<Node>, std::less<>> literals;
+        std::unique_ptr<Node> param;
+        std::optional<std::size_t> route;  // the route ending here
+    };
 
     static std::vector<Segment> compile(std::string_view pattern);
     static std::vector<std::string> split_path(std::string_view path);
-    static bool matches(const Route& r, const std::vector<std::string>& parts, std::map<std::string, std::string>& params);
-    const Route* find(const std::vector<Route>& table, const std::vector<std::string>& parts, std::optional<Method> method,
-                      std::map<std::string, std::string>& params) const;
+    static void insert(Node& root, const std::vector<Segment>& segments, std::size_t route, const std::string& what);
+    static std::optional<std::size_t> find(const Node& node, const std::vector<std::string>& parts, std::size_t depth);
+    static void check_parameters(const Route& route);
+    static std::map<std::string, std::string> bind(const Route& route, const std::vector<std::string>& parts);
     void check_access(const Route& route, Request& request) const;
+    bool passes(const Access& access, Request& request) const;
 
-    Authenticator& auth_;
+    Authenticator* auth_;
     std::vector<Route> routes_;
+    std::map<Method, Node> by_method_;
     std::vector<Route> live_routes_;
+    Node live_index_;
+    std::map<std::string, AcademyLookup, std::less<>> lookups_;
 };
 
 // The JSON error body in the request's language.

@@ -3,7 +3,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 
-#include "core/body.hpp"
+#include "core/body_reader.hpp"
 #include "core/errors.hpp"
 
 namespace veltra::platform {

@@ -78,6 +78,11 @@ public:
         if (rows.empty()) return std::nullopt;
         return std::move(rows.front());
     }
+
+    // Runs fixed text of several statements without parameters (migrations).
+    virtual void script(std::string_view sql) = 0;
+    // Whether a table of that name exists (the engine's catalogue differs).
+    virtual bool has_table(std::string_view name) = 0;
 };
 
 class Database {
@@ -88,9 +93,6 @@ public:
     virtual void transaction(const std::function<void(Connection&)>& fn) = 0;
     // Runs fn on a connection outside an explicit transaction.
     virtual void read(const std::function<void(Connection&)>& fn) = 0;
-    // Applies the migrations not yet applied; returns the schema version.
-    virtual int migrate() = 0;
-    virtual int schema_version() = 0;
 };
 
 }  // namespace veltra::storage

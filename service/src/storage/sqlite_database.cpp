@@ -12,7 +12,6 @@
 #include "core/log.hpp"
 #include "core/time.hpp"
 #include "storage/commit_order.hpp"
-#include "storage/migrations.hpp"
 
 namespace veltra::storage {
 
@@ -149,8 +148,13 @@ public:
         return in_autocommit();
     }
 
+    bool has_table(std::string_view name) override
+    {
+        return query_one("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(name)}).has_value();
+    }
+
     // Runs fixed text of several statements (pragmas, migrations), one prepared statement at a time.
-    void script(std::string_view sql)
+    void script(std::string_view sql) override
     {
         const char* tail = sql.data();
         const char* end = sql.data() + sql.size();
@@ -235,30 +239,6 @@ public:
         fn(*lease);
     }
 
-    int migrate() override
-    {
-        Lease lease(*this);
-        lease->script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL,"
-                      " applied_at TEXT NOT NULL)");
-        for (const auto& m : sqlite_migrations()) {
-            in_transaction(*lease, [&] {
-                auto done = lease->query("SELECT 1 FROM schema_migrations WHERE version = ?", {std::int64_t{m.version}});
-                if (!done.empty()) return;
-                lease->script(m.sql);
-                lease->execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
-                               {std::int64_t{m.version}, m.name,
-                                core::iso8601_utc(core::unix_seconds(std::chrono::system_clock::now()))});
-            });
-        }
-        return version_on(*lease);
-    }
-
-    int schema_version() override
-    {
-        Lease lease(*this);
-        return version_on(*lease);
-    }
-
 private:
     // Runs fn between BEGIN IMMEDIATE and COMMIT, rolling back when it throws.
     // IMMEDIATE takes the write lock at once, so two writers never deadlock
@@ -288,14 +268,6 @@ private:
             throw;
         }
         if (ticket) commit_order_.run_in_turn(*ticket, std::move(callbacks));
-    }
-
-    static int version_on(SqliteConnection& c)
-    {
-        auto exists = c.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
-        if (exists.empty()) return 0;
-        auto row = c.query_one("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-        return static_cast<int>(row->integer(0));
     }
 
     // Borrows a connection from the pool. A slot left empty by a connection

@@ -5,27 +5,19 @@
 #include <algorithm>
 #include <map>
 
-#include "academies/wire.hpp"
+#include "attendance/reads.hpp"
+#include "competitions/reads.hpp"
+#include "core/dates.hpp"
+#include "core/numbers.hpp"
 #include "core/time.hpp"
+#include "records/academy.hpp"
+#include "sports/catalogue.hpp"
 
 namespace veltra::training {
 
 namespace json = boost::json;
-using academies::one_decimal;
-using academies::parse_iso;
-using academies::text_or_null;
-
-const char* const kGradeColumns =
-    "SELECT g.id, g.sport_id, g.code, COALESCE((SELECT name FROM grade_names WHERE grade_id = g.id AND lang = ?), "
-    "(SELECT name FROM grade_names WHERE grade_id = g.id AND lang = 'fr'), g.code), g.primary_color, g.secondary_color, "
-    "g.sort_order, g.is_child_grade FROM grades g ";
-
-json::object grade_json(const storage::Row& r)
-{
-    return json::object{{"id", r.integer(0)},          {"sportId", r.integer(1)},         {"code", r.text(2)},
-                        {"name", r.text(3)},           {"primaryColor", r.text(4)},       {"secondaryColor", text_or_null(r, 5)},
-                        {"sortOrder", r.integer(6)},   {"isChildGrade", r.integer(7) != 0}};
-}
+using core::parse_iso8601;
+using core::round_one_decimal;
 
 namespace {
 constexpr const char* kPathColumns =
@@ -74,28 +66,18 @@ std::vector<MemberFigures> member_figures(storage::Connection& c, std::int64_t a
 {
     const std::string now_iso = core::iso8601_utc(now_unix);
     std::string sql =
-        "SELECT m.user_id, m.first_name, m.last_name, m.profile_picture_url, m.belt_color, m.joined, m.last_grad, "
-        "m.current_sort, "
-        "(SELECT COUNT(*) FROM student_classes sc JOIN classes cl ON cl.id = sc.class_id "
-        " WHERE sc.student_id = m.user_id AND sc.status = 'attended' AND cl.academy_id = ? "
-        " AND COALESCE(cl.actual_date, cl.original_date) > COALESCE(m.last_grad, '') "
-        " AND COALESCE(cl.actual_date, cl.original_date) <= ?), "
-        "(SELECT COUNT(*) FROM competition_participations cp JOIN competitions co ON co.id = cp.competition_id "
-        " WHERE cp.user_id = m.user_id AND cp.status = 'registered' AND co.date > COALESCE(m.last_grad, '') "
-        " AND co.date <= ?) "
-        "FROM (SELECT ur.user_id, u.first_name, u.last_name, u.profile_picture_url, u.belt_color, ur.created_at AS joined, "
-        "  (SELECT MAX(date_awarded) FROM graduations WHERE user_id = ur.user_id AND sport_id = ?) AS last_grad, "
-        "  (SELECT g.sort_order FROM graduations gr JOIN grades g ON g.sport_id = gr.sport_id AND g.code = gr.belt_color "
-        "   WHERE gr.user_id = ur.user_id AND gr.sport_id = ? ORDER BY gr.date_awarded DESC, gr.id DESC LIMIT 1) "
-        "   AS current_sort "
-        " FROM user_roles ur JOIN users u ON u.id = ur.user_id "
-        " WHERE ur.academy_id = ? AND ur.status IN ('validated', 'owner_managed') ";
-    std::vector<storage::Value> params = {academy_id, now_iso, now_iso, sport_id, sport_id, academy_id};
+        "SELECT ur.user_id, u.first_name, u.last_name, u.profile_picture_url, u.belt_color, ur.created_at, "
+        " (SELECT MAX(date_awarded) FROM graduations WHERE user_id = ur.user_id AND sport_id = ?), "
+        " (SELECT g.sort_order FROM graduations gr JOIN grades g ON g.sport_id = gr.sport_id AND g.code = gr.belt_color "
+        "  WHERE gr.user_id = ur.user_id AND gr.sport_id = ? ORDER BY gr.date_awarded DESC, gr.id DESC LIMIT 1) "
+        "FROM user_roles ur JOIN users u ON u.id = ur.user_id "
+        "WHERE ur.academy_id = ? AND ur.status IN ('validated', 'owner_managed') ";
+    std::vector<storage::Value> params = {sport_id, sport_id, academy_id};
     if (only_user) {
-        sql += "AND ur.user_id = ?) m";
+        sql += "AND ur.user_id = ?";
         params.emplace_back(*only_user);
     } else {
-        sql += "AND ur.role = 'student') m ORDER BY m.last_name, m.first_name, m.user_id";
+        sql += "AND ur.role = 'student' ORDER BY u.last_name, u.first_name, ur.user_id";
     }
     std::vector<MemberFigures> out;
     for (const auto& row : c.query(sql, params)) {
@@ -108,8 +90,10 @@ std::vector<MemberFigures> member_figures(storage::Connection& c, std::int64_t a
         f.joined_at = row.text(5);
         f.last_graduation = row.optional_text(6);
         f.current_sort = row.optional_integer(7);
-        f.classes = row.integer(8);
-        f.competitions = row.integer(9);
+        // Records since his latest promotion in the sport, up to now.
+        const auto since = f.last_graduation.value_or("");
+        f.classes = attendance::classes_attended(c, academy_id, f.user_id, since, now_iso);
+        f.competitions = competitions::registered_participations(c, f.user_id, since, now_iso);
         out.push_back(std::move(f));
     }
     return out;
@@ -125,8 +109,8 @@ StudentProgress progress_from(const Path& path, const MemberFigures& f, std::int
     p.belt = f.belt;
     p.joined_at = f.joined_at;
     p.last_graduation = f.last_graduation;
-    const auto start = parse_iso(f.last_graduation.value_or(f.joined_at)).value_or(now_unix);
-    const auto months = academies::whole_months_between(start, now_unix);
+    const auto start = parse_iso8601(f.last_graduation.value_or(f.joined_at)).value_or(now_unix);
+    const auto months = core::whole_months_between(start, now_unix);
 
     double capped_sum = 0;
     p.completed = !path.criteria.empty();
@@ -146,12 +130,12 @@ StudentProgress progress_from(const Path& path, const MemberFigures& f, std::int
             requirement = cr.min_months.value_or(cr.threshold);
         }
         const double pct = requirement > 0 ? 100.0 * static_cast<double>(item.value) / static_cast<double>(requirement) : 100.0;
-        item.percentage = one_decimal(pct);
+        item.percentage = round_one_decimal(pct);
         capped_sum += std::min(pct, 100.0);
         if (pct < 100.0) p.completed = false;
         p.items.push_back(item);
     }
-    p.global_percent = path.criteria.empty() ? 0 : one_decimal(capped_sum / static_cast<double>(path.criteria.size()));
+    p.global_percent = path.criteria.empty() ? 0 : round_one_decimal(capped_sum / static_cast<double>(path.criteria.size()));
     return p;
 }
 
@@ -245,7 +229,7 @@ json::object analytics_json(storage::Connection& c, std::int64_t academy_id, std
                                  "WHERE gr.sport_id = ? AND gr.user_id IN (SELECT user_id FROM user_roles WHERE academy_id = ?) "
                                  "ORDER BY gr.user_id, gr.date_awarded, gr.id",
                                  {sport_id, academy_id})) {
-        const auto t = parse_iso(r.text(2));
+        const auto t = parse_iso8601(r.text(2));
         if (r.integer(0) != previous_user) {
             previous_user = r.integer(0);
             previous_time = t;
@@ -255,7 +239,7 @@ json::object analytics_json(storage::Connection& c, std::int64_t academy_id, std
         previous_time = t;
     }
     json::array belts;
-    for (const auto& g : c.query(std::string(kGradeColumns) + "WHERE g.sport_id = ? ORDER BY g.sort_order", {lang, sport_id})) {
+    for (const auto& g : c.query(std::string(sports::kGradeColumns) + "WHERE g.sport_id = ? ORDER BY g.sort_order", {lang, sport_id})) {
         auto it = days_by_code.find(g.text(2));
         if (it == days_by_code.end() || it->second.empty()) continue;
         auto days = it->second;
@@ -265,7 +249,7 @@ json::object analytics_json(storage::Connection& c, std::int64_t academy_id, std
         const auto n = days.size();
         const double median = n % 2 ? static_cast<double>(days[n / 2])
                                     : (static_cast<double>(days[n / 2 - 1]) + static_cast<double>(days[n / 2])) / 2.0;
-        belts.push_back(json::object{{"grade", grade_json(g)},
+        belts.push_back(json::object{{"grade", sports::grade_json(g)},
                                      {"studentCount", static_cast<std::int64_t>(n)},
                                      {"avgDays", static_cast<std::int64_t>(std::llround(sum / static_cast<double>(n)))},
                                      {"medianDays", static_cast<std::int64_t>(std::llround(median))},

@@ -100,8 +100,4 @@ boost::json::object progress_json(const Path& path, const StudentProgress& p);
 boost::json::object analytics_json(storage::Connection& c, std::int64_t academy_id, std::int64_t sport_id,
                                    const std::string& lang);
 
-// A Grade record; columns of kGradeColumns.
-extern const char* const kGradeColumns;
-boost::json::object grade_json(const storage::Row& row);
-
 }  // namespace veltra::training

@@ -3,26 +3,27 @@
 #include <boost/json/array.hpp>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <map>
 
 #include "academies/membership.hpp"
-#include "academies/service.hpp"
-#include "academies/wire.hpp"
+#include "accounts/users.hpp"
+#include "core/body_reader.hpp"
+#include "core/dates.hpp"
 #include "core/errors.hpp"
-#include "records/academy.hpp"
+#include "core/numbers.hpp"
 #include "core/time.hpp"
+#include "records/academy.hpp"
+#include "sports/catalogue.hpp"
 #include "training/progress.hpp"
 
 namespace veltra::training {
 
 namespace json = boost::json;
-using academies::Fields;
-using academies::guarded;
-using academies::reference_lang;
 using core::Access;
+using core::BodyReader;
 using core::Method;
+using records::reference_lang;
+namespace roles = core::roles;
 
 namespace {
 
@@ -32,37 +33,22 @@ constexpr const char* kGraduationColumns =
 
 json::object graduation_json(const storage::Row& r)
 {
-    using academies::text_or_null;
+    using records::text_or_null;
     return json::object{{"id", r.integer(0)},         {"userId", r.integer(1)},      {"sportId", r.integer(2)},
                         {"sportSlug", r.text(3)},     {"beltColor", r.text(4)},      {"dateAwarded", r.text(5)},
                         {"awardedBy", text_or_null(r, 6)}, {"notes", text_or_null(r, 7)}, {"createdAt", r.text(8)},
                         {"updatedAt", r.text(9)}};
 }
 
-struct SportRow {
-    std::int64_t id = 0;
-    bool can_graduate = false;
-};
-
-std::optional<SportRow> sport_by_slug(storage::Connection& c, const std::string& slug)
-{
-    auto row = c.query_one("SELECT id, can_graduate FROM sports WHERE slug = ?", {slug});
-    if (!row) return std::nullopt;
-    return SportRow{row->integer(0), row->integer(1) != 0};
-}
-
 // The member's belt shown everywhere is his latest Brazilian jiu-jitsu grade.
 void refresh_member_belt(storage::Connection& c, std::int64_t user_id, const std::string& now)
 {
-    auto latest = c.query_one("SELECT gr.belt_color FROM graduations gr JOIN sports s ON s.id = gr.sport_id "
-                              "WHERE gr.user_id = ? AND s.slug = 'jjb' ORDER BY gr.date_awarded DESC, gr.id DESC LIMIT 1",
-                              {user_id});
-    if (latest) c.execute("UPDATE users SET belt_color = ?, updated_at = ? WHERE id = ?", {latest->text(0), now, user_id});
-}
-
-bool staff_or_admin(storage::Connection& c, const core::AuthUser& user, std::int64_t academy_id)
-{
-    return user.is_admin || academies::is_staff(c, user.id, academy_id);
+    const auto jjb = sports::sport_by_slug(c, "jjb");
+    if (!jjb) return;
+    auto latest = c.query_one("SELECT belt_color FROM graduations WHERE user_id = ? AND sport_id = ? "
+                              "ORDER BY date_awarded DESC, id DESC LIMIT 1",
+                              {user_id, jjb->id});
+    if (latest) accounts::set_belt_color(c, user_id, latest->text(0), now);
 }
 
 }  // namespace
@@ -74,61 +60,34 @@ void TrainingService::register_routes(core::Router& router)
     auto h = [this](core::Response (TrainingService::*fn)(core::Request&)) {
         return [this, fn](core::Request& r) { return (this->*fn)(r); };
     };
-    const std::vector<std::string> staff = {"owner", "professor"};
-    const std::vector<std::string> members = {"owner", "professor", "student"};
+    const auto staff = Access::in_academy("academyId", roles::staff);
+    const auto members = Access::in_academy("academyId", roles::members);
+    // A member's graduations: the member himself, or staff of an academy in
+    // which he holds an entry (any status to read; admitted to write).
+    const auto reads_member = Access::self("userId") || Access::in_record_academy("member", "userId", roles::staff);
+    const auto manages_member =
+        Access::self("userId") || Access::in_record_academy("admitted_member", "userId", roles::staff);
     const std::string paths = "/api/academies/{academyId}/graduation-paths";
 
-    router.add(Method::get, "/api/sports", Access::signed_in(), h(&TrainingService::sports));
-    router.add(Method::get, "/api/sports/{sportSlug}/grades", Access::signed_in(), h(&TrainingService::grades));
+    router.add(Method::get, "/api/users/{userId}/graduations/{sportSlug}", reads_member, h(&TrainingService::list_graduations));
+    router.add(Method::post, "/api/users/{userId}/graduations/{sportSlug}", manages_member, h(&TrainingService::add_graduation));
+    router.add(Method::put, "/api/users/{userId}/graduations/{graduationId}", manages_member,
+               h(&TrainingService::change_graduation));
+    router.add(Method::del, "/api/users/{userId}/graduations/{graduationId}", manages_member,
+               h(&TrainingService::delete_graduation));
 
-    router.add(Method::get, "/api/users/{userId}/graduations/{sportSlug}", Access::signed_in(),
-               guarded(db_, academies::rules::reads_member("userId"), h(&TrainingService::list_graduations)));
-    router.add(Method::post, "/api/users/{userId}/graduations/{sportSlug}", Access::signed_in(),
-               guarded(db_, academies::rules::manages_member("userId"), h(&TrainingService::add_graduation)));
-    router.add(Method::put, "/api/users/{userId}/graduations/{graduationId}", Access::signed_in(),
-               guarded(db_, academies::rules::manages_member("userId"), h(&TrainingService::change_graduation)));
-    router.add(Method::del, "/api/users/{userId}/graduations/{graduationId}", Access::signed_in(),
-               guarded(db_, academies::rules::manages_member("userId"), h(&TrainingService::delete_graduation)));
-
-    router.add(Method::get, paths, Access::academy_role("academyId", members), h(&TrainingService::list_paths));
-    router.add(Method::post, paths, Access::academy_role("academyId", staff), h(&TrainingService::create_path));
-    router.add(Method::get, paths + "/analytics", Access::academy_role("academyId", staff), h(&TrainingService::analytics));
-    router.add(Method::get, paths + "/grade/{gradeId}", Access::academy_role("academyId", members),
-               h(&TrainingService::path_of_grade));
-    router.add(Method::get, paths + "/{pathId}", Access::academy_role("academyId", members), h(&TrainingService::get_path));
-    router.add(Method::put, paths + "/{pathId}", Access::academy_role("academyId", staff), h(&TrainingService::update_path));
-    router.add(Method::del, paths + "/{pathId}", Access::academy_role("academyId", staff), h(&TrainingService::delete_path));
-    router.add(Method::get, paths + "/{pathId}/stats", Access::academy_role("academyId", staff), h(&TrainingService::path_stats));
-    router.add(Method::get, paths + "/{pathId}/students", Access::academy_role("academyId", staff),
-               h(&TrainingService::path_students));
-    // Staff see every student's progress; a student sees only his own (checked in the handler).
-    router.add(Method::get, paths + "/{pathId}/progress/{userId}", Access::academy_role("academyId", members),
+    router.add(Method::get, paths, members, h(&TrainingService::list_paths));
+    router.add(Method::post, paths, staff, h(&TrainingService::create_path));
+    router.add(Method::get, paths + "/analytics", staff, h(&TrainingService::analytics));
+    router.add(Method::get, paths + "/grade/{gradeId}", members, h(&TrainingService::path_of_grade));
+    router.add(Method::get, paths + "/{pathId}", members, h(&TrainingService::get_path));
+    router.add(Method::put, paths + "/{pathId}", staff, h(&TrainingService::update_path));
+    router.add(Method::del, paths + "/{pathId}", staff, h(&TrainingService::delete_path));
+    router.add(Method::get, paths + "/{pathId}/stats", staff, h(&TrainingService::path_stats));
+    router.add(Method::get, paths + "/{pathId}/students", staff, h(&TrainingService::path_students));
+    // Staff see every student's progress; a validated member sees his own.
+    router.add(Method::get, paths + "/{pathId}/progress/{userId}", staff || (Access::self("userId") && members),
                h(&TrainingService::student_progress));
-}
-
-// ---- sports and grades
-
-core::Response TrainingService::sports(core::Request& r)
-{
-    json::array out;
-    db_.read([&](storage::Connection& c) {
-        for (const auto& row : c.query(std::string(records::kSportColumns) + "ORDER BY s.sort_order", {reference_lang(r)}))
-            out.push_back(records::sport_json(row));
-    });
-    return core::Response::data(std::move(out));
-}
-
-core::Response TrainingService::grades(core::Request& r)
-{
-    json::array out;
-    db_.read([&](storage::Connection& c) {
-        auto sport = sport_by_slug(c, r.param("sportSlug"));
-        if (!sport) throw core::ApiError(404, "error.not_found");
-        for (const auto& row :
-             c.query(std::string(kGradeColumns) + "WHERE g.sport_id = ? ORDER BY g.sort_order", {reference_lang(r), sport->id}))
-            out.push_back(grade_json(row));
-    });
-    return core::Response::data(std::move(out));
 }
 
 // ---- graduations
@@ -138,8 +97,8 @@ core::Response TrainingService::list_graduations(core::Request& r)
     const auto user_id = r.param_int("userId");
     json::array out;
     db_.read([&](storage::Connection& c) {
-        if (!academies::user_exists(c, user_id)) throw core::ApiError(404, "error.not_found");
-        auto sport = sport_by_slug(c, r.param("sportSlug"));
+        if (!accounts::user_exists(c, user_id)) throw core::ApiError(404, "error.not_found");
+        auto sport = sports::sport_by_slug(c, r.param("sportSlug"));
         if (!sport) throw core::ApiError(404, "error.not_found");
         for (const auto& row : c.query(std::string(kGraduationColumns) +
                                            "WHERE gr.user_id = ? AND gr.sport_id = ? ORDER BY gr.date_awarded DESC, gr.id DESC",
@@ -159,38 +118,38 @@ core::Response TrainingService::change_graduation(core::Request& r)
 core::Response TrainingService::save_graduation(core::Request& r, std::optional<std::int64_t> graduation_id)
 {
     const auto user_id = r.param_int("userId");
-    Fields in(r);
+    BodyReader in(r);
     json::object answer;
     db_.transaction([&](storage::Connection& c) {
-        if (!academies::user_exists(c, user_id)) throw core::ApiError(404, "error.not_found");
+        if (!accounts::user_exists(c, user_id)) throw core::ApiError(404, "error.not_found");
         std::optional<std::int64_t> slug_sport;
         if (graduation_id) {
             if (!c.query_one("SELECT 1 FROM graduations WHERE id = ? AND user_id = ?", {*graduation_id, user_id}))
                 throw core::ApiError(404, "error.not_found");
         } else {
-            auto sport = sport_by_slug(c, r.param("sportSlug"));
+            auto sport = sports::sport_by_slug(c, r.param("sportSlug"));
             if (!sport) throw core::ApiError(404, "error.not_found");
             slug_sport = sport->id;
         }
         auto sport_id = in.integer("sportId", true, 1, "validation.unknown_sport");
         if (sport_id) {
-            auto s = c.query_one("SELECT can_graduate FROM sports WHERE id = ?", {*sport_id});
-            if (!s) in.error("sportId", "validation.unknown_sport");
-            else if (s->integer(0) == 0) in.error("sportId", "validation.sport_cannot_graduate");
-            else if (slug_sport && *slug_sport != *sport_id) in.error("sportId", "validation.sport_mismatch");
+            auto s = sports::sport_by_id(c, *sport_id);
+            if (!s) in.add_error("sportId", "validation.unknown_sport");
+            else if (!s->can_graduate) in.add_error("sportId", "validation.sport_cannot_graduate");
+            else if (slug_sport && *slug_sport != *sport_id) in.add_error("sportId", "validation.sport_mismatch");
         }
         auto belt = in.text("beltColor", true, 50);
         if (belt && sport_id && !in.has_error("sportId") &&
-            !c.query_one("SELECT 1 FROM grades WHERE sport_id = ? AND code = ?", {*sport_id, *belt}))
-            in.error("beltColor", "validation.unknown_belt");
+            !sports::grade_by_code(c, *sport_id, *belt))
+            in.add_error("beltColor", "validation.unknown_belt");
         auto date_text = in.text("dateAwarded", true, 40);
         std::string date_iso;
         if (date_text) {
-            auto t = academies::parse_iso(*date_text);
+            auto t = core::parse_iso8601(*date_text);
             if (t) date_iso = core::iso8601_utc(*t);
             // Stored as UTC text: an instant before year 0 would be written as text no date reads back from.
-            if (!t || academies::parse_iso(date_iso) != t) in.error("dateAwarded", "validation.date");
-            else if (*t > now() + 86400) in.error("dateAwarded", "validation.date_future");  // a day for time zones
+            if (!t || core::parse_iso8601(date_iso) != t) in.add_error("dateAwarded", "validation.date");
+            else if (*t > now() + 86400) in.add_error("dateAwarded", "validation.date_future");  // a day for time zones
         }
         auto awarded_by = in.text("awardedBy", false, 100);
         auto notes = in.text("notes", false, 1000, "validation.text_too_long");
@@ -280,7 +239,7 @@ core::Response TrainingService::update_path(core::Request& r) { return save_path
 core::Response TrainingService::save_path(core::Request& r, std::optional<std::int64_t> path_id)
 {
     const auto academy_id = r.param_int("academyId");
-    Fields in(r);
+    BodyReader in(r);
     json::object out;
     db_.transaction([&](storage::Connection& c) {
         if (!academies::academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");
@@ -288,14 +247,14 @@ core::Response TrainingService::save_path(core::Request& r, std::optional<std::i
 
         auto sport_id = in.integer("sportId", true, 1, "validation.unknown_sport");
         if (sport_id) {
-            auto s = c.query_one("SELECT can_graduate FROM sports WHERE id = ?", {*sport_id});
-            if (!s) in.error("sportId", "validation.unknown_sport");
-            else if (s->integer(0) == 0) in.error("sportId", "validation.sport_cannot_graduate");
+            auto s = sports::sport_by_id(c, *sport_id);
+            if (!s) in.add_error("sportId", "validation.unknown_sport");
+            else if (!s->can_graduate) in.add_error("sportId", "validation.sport_cannot_graduate");
         }
         auto grade_id = in.integer("gradeId", true, 1, "validation.unknown_grade");
         if (grade_id && sport_id && !in.has_error("sportId") &&
-            !c.query_one("SELECT 1 FROM grades WHERE id = ? AND sport_id = ?", {*grade_id, *sport_id}))
-            in.error("gradeId", "validation.unknown_grade");
+            !sports::grade_of_sport(c, *grade_id, *sport_id))
+            in.add_error("gradeId", "validation.unknown_grade");
         auto name = in.text("name", true, 100, "validation.name_length");
         auto description = in.text("description", false, 1000, "validation.text_too_long");
         const bool active = in.boolean("active").value_or(true);
@@ -303,32 +262,32 @@ core::Response TrainingService::save_path(core::Request& r, std::optional<std::i
         std::vector<Criterion> criteria;
         const auto* raw = in.raw("criteria");
         if (!raw || !raw->is_array() || raw->get_array().empty()) {
-            in.error("criteria", "validation.criteria_empty");
+            in.add_error("criteria", "validation.criteria_empty");
         } else {
             std::size_t index = 0;
             for (const auto& item : raw->get_array()) {
                 const auto prefix = "criteria." + std::to_string(index++) + ".";
                 if (!item.is_object()) {
-                    in.error(prefix + "type", "validation.criterion_type");
+                    in.add_error(prefix + "type", "validation.criterion_type");
                     continue;
                 }
-                Fields cf(item.get_object());
+                BodyReader cf(item.get_object());
                 Criterion cr;
                 auto type = cf.text("type", true, 40);
                 const bool known = type && (*type == "classes_attended" || *type == "competition_participations" ||
                                             *type == "time_since_last_belt");
                 if (!known) {
-                    in.error(prefix + "type", "validation.criterion_type");
+                    in.add_error(prefix + "type", "validation.criterion_type");
                     continue;
                 }
                 cr.type = *type;
                 if (cr.type == "time_since_last_belt") {
                     cr.threshold = 1;  // the months requirement lives in minMonths
                     cr.min_months = cf.integer("minMonths", true, 1, "validation.positive_integer");
-                    if (!cr.min_months) in.error(prefix + "minMonths", "validation.positive_integer");
+                    if (!cr.min_months) in.add_error(prefix + "minMonths", "validation.positive_integer");
                 } else {
                     auto t = cf.integer("threshold", true, 1, "validation.positive_integer");
-                    if (!t) in.error(prefix + "threshold", "validation.positive_integer");
+                    if (!t) in.add_error(prefix + "threshold", "validation.positive_integer");
                     else cr.threshold = *t;
                 }
                 criteria.push_back(cr);
@@ -388,41 +347,19 @@ core::Response TrainingService::path_stats(core::Request& r)
         const double pct = counts.total ? 100.0 * static_cast<double>(counts.qualified) / static_cast<double>(counts.total) : 0.0;
         out = json::object{{"qualifiedStudents", counts.qualified},
                            {"totalStudents", counts.total},
-                           {"percentage", academies::one_decimal(pct)}};
+                           {"percentage", core::round_one_decimal(pct)}};
     });
     return core::Response::data(std::move(out));
 }
 
 core::Response TrainingService::path_students(core::Request& r)
 {
-    // Percentages are finite decimals; page and page size whole numbers (at most
-    // 15 digits, so the offset below cannot overflow).
-    auto number = [&](const char* name) -> std::optional<double> {
-        auto v = r.query_value(name);
-        if (!v || v->empty()) return std::nullopt;
-        double d = 0;
-        const auto* end = v->data() + v->size();
-        auto [p, ec] = std::from_chars(v->data(), end, d);
-        if (ec != std::errc{} || p != end || !std::isfinite(d)) throw core::validation_error({{name, "validation.number"}});
-        return d;
-    };
-    auto whole = [&](const char* name, std::int64_t fallback) -> std::int64_t {
-        auto v = r.query_value(name);
-        if (!v || v->empty()) return fallback;
-        auto n = academies::as_integer(json::value(json::string(*v)));
-        if (!n) throw core::validation_error({{name, "validation.integer"}});
-        return *n;
-    };
-    const auto page = std::max<std::int64_t>(1, whole("page", 1));
-    const auto per_page = std::clamp<std::int64_t>(whole("per_page", 20), 1, 100);
-    const auto min_percent = number("minPercent");
-    const auto max_percent = number("maxPercent");
-    std::optional<bool> completed;
-    if (auto v = r.query_value("completed"); v && !v->empty()) {
-        if (*v == "true" || *v == "1") completed = true;
-        else if (*v == "false" || *v == "0") completed = false;
-        else throw core::validation_error({{"completed", "validation.boolean"}});
-    }
+    // Page and page size are whole numbers of at most 15 digits, so the offset below cannot overflow.
+    const auto page = std::max<std::int64_t>(1, r.query_integer("page").value_or(1));
+    const auto per_page = std::clamp<std::int64_t>(r.query_integer("per_page").value_or(20), 1, 100);
+    const auto min_percent = r.query_number("minPercent");
+    const auto max_percent = r.query_number("maxPercent");
+    const auto completed = r.query_boolean("completed");
 
     std::vector<StudentProgress> rows;
     db_.read([&](storage::Connection& c) {
@@ -461,8 +398,6 @@ core::Response TrainingService::student_progress(core::Request& r)
     const auto user_id = r.param_int("userId");
     json::object out;
     db_.read([&](storage::Connection& c) {
-        if (user_id != r.signed_in().id && !staff_or_admin(c, r.signed_in(), academy_id))
-            throw core::ApiError(403, "error.forbidden");
         auto p = load_path(c, academy_id, r.param_int("pathId"));
         if (!p) throw core::ApiError(404, "error.not_found");
         auto s = progress_of(c, *p, user_id, now());
@@ -475,14 +410,12 @@ core::Response TrainingService::student_progress(core::Request& r)
 core::Response TrainingService::analytics(core::Request& r)
 {
     const auto academy_id = r.param_int("academyId");
-    auto raw = r.query_value("sportId");
-    std::optional<std::int64_t> sport_id;
-    if (raw) sport_id = academies::as_integer(json::value(json::string(*raw)));
+    const auto sport_id = r.query_integer("sportId");
     if (!sport_id) throw core::validation_error({{"sportId", "validation.required"}});
     json::object out;
     db_.read([&](storage::Connection& c) {
         if (!academies::academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");
-        if (!c.query_one("SELECT 1 FROM sports WHERE id = ?", {*sport_id}))
+        if (!sports::sport_by_id(c, *sport_id))
             throw core::validation_error({{"sportId", "validation.unknown_sport"}});
         out = analytics_json(c, academy_id, *sport_id, reference_lang(r));
     });

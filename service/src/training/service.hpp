@@ -1,5 +1,5 @@
 #pragma once
-// Sports and grades, members' graduations, and the academies' graduation
+// Members' graduations, and the academies' graduation
 // paths with their statistics, students' progress and analytics.
 #include "core/clock.hpp"
 #include "core/router.hpp"
@@ -11,9 +11,6 @@ class TrainingService {
 public:
     TrainingService(storage::Database& db, const core::Clock& clock) : db_(db), clock_(clock) {}
     void register_routes(core::Router& router);
-
-    core::Response sports(core::Request& r);
-    core::Response grades(core::Request& r);
 
     core::Response list_graduations(core::Request& r);
     core::Response add_graduation(core::Request& r);

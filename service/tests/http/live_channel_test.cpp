@@ -11,10 +11,9 @@
 #include <atomic>
 #include <thread>
 
-#include "accounts/demo_seed.hpp"
 #include "app.hpp"
 #include "http/server.hpp"
-#include "../unit/test_support.hpp"
+#include "support/test_client.hpp"
 
 using namespace veltra;
 namespace net = boost::asio;
@@ -28,11 +27,12 @@ class LiveChannelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto settings = core::Settings::load({"--listen", "127.0.0.1:0", "--access-log", "false"},
-                                             {{"HOME", dir.path().string()}});
-        settings.data_dir = dir.path() / "data";
-        app = std::make_unique<App>(settings, clock);
-        accounts::seed_demo(app->database(), "pw-for-tests", "2026-01-01T00:00:00Z");
+        t = std::make_unique<test_support::TestApp>(test_support::Data::demo, [](core::Settings& s) {
+            s.listen_host = "127.0.0.1";
+            s.listen_port = 0;
+            s.access_log = false;
+        });
+        app = &t->app();
         // A channel that echoes each message with the room it was opened for.
         app->router().add_live("/api/rooms/{room}/ws", core::Access::signed_in(),
                                [](const core::Request& r, std::shared_ptr<core::LiveConnection> conn) {
@@ -55,7 +55,7 @@ protected:
         core::Request login;
         login.method = core::Method::post;
         login.path = "/api/auth/login";
-        login.raw_body = R"({"login":"student1@demo.veltra.test","password":"pw-for-tests"})";
+        login.raw_body = R"({"login":"student1@demo.veltra.test","password":"veltra-demo"})";
         auto res = app->router().dispatch(login);
         ASSERT_EQ(res.status, 200);
         token = std::string(res.body.at("data").at("access_token").as_string());
@@ -78,9 +78,8 @@ protected:
         return static_cast<int>(res.result_int());
     }
 
-    test_support::TempDir dir;
-    core::SystemClock clock;
-    std::unique_ptr<App> app;
+    std::unique_ptr<test_support::TestApp> t;
+    App* app = nullptr;
     std::unique_ptr<http::Server> server;
     std::thread runner;
     std::uint16_t port = 0;

@@ -6,13 +6,11 @@
 
 #include <functional>
 
-#include "academies/demo_seed.hpp"
-#include "academies/wire.hpp"
-#include "accounts/demo_seed.hpp"
 #include "accounts/users.hpp"
 #include "app.hpp"
+#include "core/dates.hpp"
 #include "core/time.hpp"
-#include "test_support.hpp"
+#include "support/test_client.hpp"
 
 using namespace veltra;
 namespace json = boost::json;
@@ -20,10 +18,7 @@ using core::Method;
 
 namespace {
 
-struct Answer {
-    int status = 0;
-    json::value body;
-};
+using test_support::Answer;
 
 std::string str(const json::value& v) { return std::string(v.as_string()); }
 
@@ -35,9 +30,6 @@ class AcademiesTest : public ::testing::Test {
 protected:
     AcademiesTest()
     {
-        auto settings = core::Settings::load({}, {{"HOME", dir.path().string()}});
-        settings.data_dir = dir.path() / "data";
-        app = std::make_unique<App>(settings, clock);
         app->database().transaction([&](storage::Connection& c) {
             auto user = [&](const char* email, const char* first, bool admin = false) {
                 return accounts::create_user(c, accounts::NewUser{email, "unused", first, "Tester", admin, "verified", {}},
@@ -155,36 +147,14 @@ protected:
         return id;
     }
 
-    std::string token(std::int64_t user)
-    {
-        std::string t;
-        app->database().transaction(
-            [&](storage::Connection& c) { t = app->accounts().sessions().start(c, user).access_token; });
-        return t;
-    }
+    std::string token(std::int64_t user) { return *t.client().as_user(user).bearer(); }
 
     Answer call(Method m, const std::string& path, const std::string& body, std::optional<std::string> bearer,
                 std::string lang = "en")
     {
-        core::Request r;
-        r.method = m;
-        auto q = path.find('?');
-        r.path = path.substr(0, q);
-        if (q != std::string::npos) {
-            std::string rest = path.substr(q + 1);
-            while (!rest.empty()) {
-                auto amp = rest.find('&');
-                auto pair = rest.substr(0, amp);
-                auto eq = pair.find('=');
-                r.query.emplace_back(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1));
-                rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
-            }
-        }
-        r.query.emplace_back("lang", lang);
-        r.raw_body = body;
-        r.bearer = std::move(bearer);
-        auto res = app->router().dispatch(r);
-        return {res.status, res.body};
+        auto client = t.client().in(lang);
+        if (bearer) client = client.as(*bearer);
+        return client.call(m, path, body);
     }
 
     Answer as(std::int64_t user, Method m, const std::string& path, const json::value& body = nullptr)
@@ -194,9 +164,9 @@ protected:
 
     std::string A(const std::string& rest = "") { return "/api/academies/" + std::to_string(academy) + rest; }
 
-    test_support::TempDir dir;
-    test_support::FakeClock clock;
-    std::unique_ptr<App> app;
+    test_support::TestApp t;
+    test_support::FakeClock& clock = t.clock;
+    App* app = &t.app();
     std::int64_t owner = 0, professor = 0, student = 0, student2 = 0, other_owner = 0, nobody = 0, admin = 0, joiner = 0;
     std::int64_t academy = 0, other_academy = 0, draft_academy = 0, jjb = 0;
 };
@@ -837,13 +807,11 @@ TEST_F(AcademiesTest, AnalyticsGiveTheTimeBetweenConsecutiveBelts)
 TEST_F(AcademiesTest, DemoDataGivesTheDemoOwnerTwoAcademiesAndPathsWithQualifiedStudents)
 {
     const auto now = iso(kNow);
-    accounts::seed_demo(app->database(), "veltra-demo", now);
-    auto first = academies::seed_demo_academies(app->database(), "veltra-demo", now);
-    EXPECT_TRUE(first.north_created);
-    EXPECT_EQ(first.paths_created, 2);
-    auto again = academies::seed_demo_academies(app->database(), "veltra-demo", now);
-    EXPECT_FALSE(again.north_created);
-    EXPECT_EQ(again.graduations_created + again.paths_created + again.classes_created, 0);
+    const auto first = app->seed_demo(now);
+    EXPECT_FALSE(first.empty());
+    const auto counts = test_support::row_counts(app->database());
+    EXPECT_TRUE(app->seed_demo(now).empty());
+    EXPECT_EQ(test_support::row_counts(app->database()), counts);
 
     std::int64_t demo_owner = 0, demo_academy = 0, north = 0;
     app->database().read([&](storage::Connection& c) {
@@ -914,13 +882,13 @@ TEST(AcademiesWire, IsoDatesAndWholeMonths)
         {"2027-01-15Tnoon", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(academies::parse_iso(c.text), c.unix) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(core::parse_iso8601(c.text), c.unix) << c.text;
 
-    auto at = [](const char* s) { return *academies::parse_iso(s); };
-    EXPECT_EQ(academies::whole_months_between(at("2026-01-31"), at("2026-02-28")), 0);
-    EXPECT_EQ(academies::whole_months_between(at("2026-01-15"), at("2026-02-15")), 1);
-    EXPECT_EQ(academies::whole_months_between(at("2025-03-20"), at("2026-12-14")), 20);
-    EXPECT_EQ(academies::whole_months_between(at("2026-12-14"), at("2025-03-20")), 0);
+    auto at = [](const char* s) { return *core::parse_iso8601(s); };
+    EXPECT_EQ(core::whole_months_between(at("2026-01-31"), at("2026-02-28")), 0);
+    EXPECT_EQ(core::whole_months_between(at("2026-01-15"), at("2026-02-15")), 1);
+    EXPECT_EQ(core::whole_months_between(at("2025-03-20"), at("2026-12-14")), 20);
+    EXPECT_EQ(core::whole_months_between(at("2026-12-14"), at("2025-03-20")), 0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "accounts/totp.hpp"
 #include "app.hpp"
 #include "core/time.hpp"
-#include "test_support.hpp"
+#include "support/test_client.hpp"
 
 using namespace veltra;
 namespace json = boost::json;
@@ -17,40 +17,16 @@ using core::Method;
 
 namespace {
 
-struct Answer {
-    int status = 0;
-    json::value body;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string header(const std::string& name) const
-    {
-        for (auto& [k, v] : headers)
-            if (k == name) return v;
-        return {};
-    }
-};
+using test_support::Answer;
 
 class AccountsTest : public ::testing::Test {
 protected:
-    AccountsTest()
-    {
-        auto settings = core::Settings::load({}, {{"HOME", dir.path().string()}});
-        settings.data_dir = dir.path() / "data";
-        app = std::make_unique<App>(settings, clock);
-        accounts::seed_demo(app->database(), "veltra-demo", "2026-01-01T00:00:00Z");
-    }
-
     Answer call(Method m, const std::string& path, const std::string& body = "",
                 std::optional<std::string> bearer = std::nullopt, std::map<std::string, std::string> cookies = {})
     {
-        core::Request r;
-        r.method = m;
-        r.path = path;
-        r.raw_body = body;
-        r.bearer = std::move(bearer);
-        r.cookies = std::move(cookies);
-        r.query.emplace_back("lang", "en");
-        auto res = app->router().dispatch(r);
-        return {res.status, res.body, res.headers};
+        auto client = t.client().with_cookies(std::move(cookies));
+        if (bearer) client = client.as(*bearer);
+        return client.call(m, path, body);
     }
 
     Answer login(const std::string& email, const std::string& password)
@@ -100,9 +76,9 @@ protected:
         return {secret, codes};
     }
 
-    test_support::TempDir dir;
-    test_support::FakeClock clock;
-    std::unique_ptr<App> app;
+    test_support::TestApp t{test_support::Data::demo};
+    test_support::FakeClock& clock = t.clock;
+    App* app = &t.app();
 };
 
 }  // namespace
@@ -348,16 +324,9 @@ TEST_F(AccountsTest, ConfigIsOpenAndReadsSettings)
 
 TEST_F(AccountsTest, DemoSeedIsIdempotent)
 {
-    auto again = accounts::seed_demo(app->database(), "another-password", "2026-01-02T00:00:00Z");
-    EXPECT_EQ(again.users_created, 0);
-    EXPECT_FALSE(again.academy_created);
-    std::int64_t academies = 0, roles = 0;
-    app->database().read([&](storage::Connection& c) {
-        academies = c.query_one("SELECT COUNT(*) FROM academies")->integer(0);
-        roles = c.query_one("SELECT COUNT(*) FROM user_roles")->integer(0);
-    });
-    EXPECT_EQ(academies, 1);
-    EXPECT_EQ(roles, 5);
+    const auto before = test_support::row_counts(app->database());
+    EXPECT_EQ(accounts::seed_demo_accounts(app->database(), "another-password", "2026-01-02T00:00:00Z"), 0);
+    EXPECT_EQ(test_support::row_counts(app->database()), before);
     EXPECT_EQ(login("student3@demo.veltra.test", "veltra-demo").status, 200);  // password unchanged
 }
 

@@ -17,9 +17,20 @@ TEST(Lang, NormalisesToACatalogueLanguage)
 
 TEST(Lang, FillsPlaceholdersAndKeepsUnknownKeys)
 {
-    EXPECT_EQ(translate("auth.locked", "en", {{"lock", "15m"}}), "Too many attempts. Account locked for 15m.");
-    EXPECT_EQ(translate("auth.locked", "fr", {{"lock", "1h"}}), "Trop de tentatives. Compte verrouillé pour 1h.");
+    add_messages("test", {{"test.locked", "Trop de tentatives. Compte verrouillé pour {lock}.",
+                           "Too many attempts. Account locked for {lock}."}});
+    EXPECT_EQ(translate("test.locked", "en", {{"lock", "15m"}}), "Too many attempts. Account locked for 15m.");
+    EXPECT_EQ(translate("test.locked", "fr", {{"lock", "1h"}}), "Trop de tentatives. Compte verrouillé pour 1h.");
     EXPECT_EQ(translate("no.such.key", "en"), "no.such.key");
+}
+
+TEST(Lang, AKeyOfTwoOwnersIsAStartUpError)
+{
+    add_messages("first", {{"test.twice", "Un", "One"}});
+    EXPECT_NO_THROW(add_messages("first", {{"test.twice", "Un", "One"}}));  // the same owner again
+    EXPECT_THROW(add_messages("second", {{"test.twice", "Deux", "Two"}}), std::logic_error);
+    EXPECT_THROW(add_messages("second", {{"error.not_found", "x", "x"}}), std::logic_error);  // core's own
+    EXPECT_EQ(translate("test.twice", "en"), "One");
 }
 
 TEST(Cors, OnlyListedOriginsGetCredentialHeaders)

@@ -5,6 +5,7 @@
 
 #include "platform/crash_reports.hpp"
 #include "storage/sqlite_database.hpp"
+#include "app.hpp"
 #include "test_support.hpp"
 
 using namespace veltra;
@@ -22,7 +23,7 @@ class CrashReportsTest : public ::testing::Test {
 protected:
     CrashReportsTest() : db(storage::open_sqlite(dir.path() / "db.sqlite3", storage::SqliteOptions{2, std::chrono::milliseconds(1000)})), router(auth)
     {
-        db->migrate();
+        veltra::migrate(*db, all_modules());
         platform::CrashReportLimits limits;
         limits.max_event_bytes = 2048;
         limits.max_text_chars = 16;

@@ -2,7 +2,7 @@
 
 #include <boost/json.hpp>
 
-#include "core/body.hpp"
+#include "core/body_reader.hpp"
 #include "core/router.hpp"
 
 using namespace veltra::core;

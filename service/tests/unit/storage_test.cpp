@@ -5,11 +5,16 @@
 #include <functional>
 #include <string_view>
 
-#include "storage/migrations.hpp"
+#include "app.hpp"
 #include "storage/sqlite_database.hpp"
 #include "test_support.hpp"
 
 using namespace veltra::storage;
+
+namespace {
+// Every module's schema, as the service applies it.
+void migrate_all(Database& db) { veltra::migrate(db, veltra::all_modules()); }
+}  // namespace
 
 class StorageTest : public ::testing::Test {
 protected:
@@ -17,20 +22,74 @@ protected:
     std::unique_ptr<Database> db = open_sqlite(dir.path() / "t.sqlite3");
 };
 
-TEST_F(StorageTest, MigrationsApplyOnceAndReachTheLatestVersion)
+TEST_F(StorageTest, MigrationsApplyOnceAndRecordEveryStep)
 {
-    const int latest = sqlite_migrations().back().version;
-    EXPECT_EQ(db->schema_version(), 0);
-    EXPECT_EQ(db->migrate(), latest);
-    EXPECT_EQ(db->migrate(), latest);
-    int applied = 0;
-    db->read([&](Connection& c) { applied = static_cast<int>(c.query("SELECT version FROM schema_migrations").size()); });
-    EXPECT_EQ(applied, static_cast<int>(sqlite_migrations().size()));
+    const auto modules = veltra::all_modules();
+    const auto plan = plan_steps(veltra::schema_of(modules));
+    EXPECT_TRUE(applied_steps(*db).empty());
+    const auto first = veltra::migrate(*db, modules);
+    EXPECT_EQ(first.applied, static_cast<int>(plan.size()));
+    EXPECT_EQ(first.total, static_cast<int>(plan.size()));
+    const auto second = veltra::migrate(*db, modules);
+    EXPECT_EQ(second.applied, 0);
+    EXPECT_EQ(second.total, first.total);
+    std::vector<std::string> planned;
+    for (const auto& s : plan) planned.push_back(s.name());
+    EXPECT_EQ(applied_steps(*db), planned);
+}
+
+namespace {
+veltra::core::ModuleMigration step(std::string id, std::vector<std::string> after = {})
+{
+    return {std::move(id), "CREATE TABLE t_" + std::to_string(std::rand()) + " (x INTEGER)", std::move(after)};
+}
+
+std::vector<std::string> names(const std::vector<PlannedStep>& plan)
+{
+    std::vector<std::string> out;
+    for (const auto& s : plan) out.push_back(s.name());
+    return out;
+}
+}  // namespace
+
+TEST(Migrator, OrdersByModuleListThenAfterAndRefusesMistakes)
+{
+    // b's second step needs a's second step: a/1 and a/2 come first.
+    const std::vector<ModuleSteps> modules = {
+        {"b", {step("1"), step("2", {"a/2"})}},
+        {"a", {step("1"), step("2")}},
+        {"c", {step("1", {"b/1"})}},
+    };
+    EXPECT_EQ(names(plan_steps(modules)), (std::vector<std::string>{"b/1", "a/1", "a/2", "b/2", "c/1"}));
+
+    EXPECT_THROW(plan_steps({{"a", {step("1"), step("1")}}}), std::logic_error);         // twice
+    EXPECT_THROW(plan_steps({{"a", {step("1", {"z/9"})}}}), std::logic_error);            // unknown
+    EXPECT_THROW(plan_steps({{"a", {step("1", {"b/1"})}}, {"b", {step("1", {"a/1"})}}}),  // cycle
+                 std::logic_error);
+}
+
+TEST(Migrator, StepsOfTwoModulesWrittenApartApplyOnceEach)
+{
+    veltra::test_support::TempDir dir;
+    auto db = open_sqlite(dir.path() / "t.sqlite3");
+    std::vector<ModuleSteps> modules = {{"a", {{"001", "CREATE TABLE a1 (x INTEGER)", {}}}},
+                                        {"b", {{"001", "CREATE TABLE b1 (x INTEGER)", {}}}}};
+    EXPECT_EQ(migrate(*db, modules).applied, 2);
+    // Each module adds a step "002" later: no collision, only the new ones run.
+    modules[0].steps.push_back({"002", "CREATE TABLE a2 (x INTEGER)", {}});
+    modules[1].steps.push_back({"002", "CREATE TABLE b2 (x INTEGER)", {"a/002"}});
+    EXPECT_EQ(migrate(*db, modules).applied, 2);
+    EXPECT_EQ(applied_steps(*db), (std::vector<std::string>{"a/001", "b/001", "a/002", "b/002"}));
+    // A failing step is rolled back with its record, and stops the run.
+    modules[0].steps.push_back({"003", "CREATE TABLE a3 (x INTEGER); CREATE TABLE a1 (y INTEGER)", {}});
+    EXPECT_THROW(migrate(*db, modules), StorageError);
+    db->read([](Connection& c) { EXPECT_FALSE(c.has_table("a3")); });
+    EXPECT_EQ(applied_steps(*db).size(), 4u);
 }
 
 TEST_F(StorageTest, TransactionRollsBackWhenTheBodyThrows)
 {
-    db->migrate();
+    migrate_all(*db);
     EXPECT_THROW(db->transaction([](Connection& c) {
         c.execute("INSERT INTO throttles (key, failures, window_start) VALUES (?, ?, ?)", {std::string("k"), std::int64_t{1}, std::int64_t{0}});
         throw std::runtime_error("abort");
@@ -41,7 +100,7 @@ TEST_F(StorageTest, TransactionRollsBackWhenTheBodyThrows)
 
 TEST_F(StorageTest, ConstraintsAndForeignKeysAreEnforced)
 {
-    db->migrate();
+    migrate_all(*db);
     // A role for a user and academy that do not exist.
     EXPECT_THROW(db->transaction([](Connection& c) {
         c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
@@ -59,7 +118,7 @@ TEST_F(StorageTest, ConstraintsAndForeignKeysAreEnforced)
 
 TEST_F(StorageTest, ParametersAreBoundNotSpliced)
 {
-    db->migrate();
+    migrate_all(*db);
     const std::string hostile = "x'); DROP TABLE users; --";
     db->transaction([&](Connection& c) {
         c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)", {hostile, std::string("t"), std::string("t")});
@@ -73,7 +132,7 @@ TEST_F(StorageTest, ParametersAreBoundNotSpliced)
 
 TEST_F(StorageTest, DataSurvivesReopening)
 {
-    db->migrate();
+    migrate_all(*db);
     db->transaction([](Connection& c) {
         c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)", {std::string("keep@x.y"), std::string("t"), std::string("t")});
     });
@@ -169,7 +228,7 @@ TEST(StoragePool, ConnectionLeftInsideATransactionIsRolledBackOrReplaced)
         RollbackRefusals refusals;
         // One connection, so every call below borrows the one the failure returned.
         auto db = open_sqlite(dir.path() / "t.sqlite3", SqliteOptions{1, std::chrono::milliseconds(200)});
-        db->migrate();
+        migrate_all(*db);
         ASSERT_EQ(RollbackRefusals::opened, 1);
 
         RollbackRefusals::deny = tc.refused_rollbacks;

@@ -1,7 +1,11 @@
 #pragma once
-// Helpers shared by the academy and training endpoints: typed body fields
-// that collect every problem into one 422, and dates.
-#include <boost/json/array.hpp>
+// Reads fields of a JSON request body, collecting every problem so that one
+// 422 answer lists them all:
+//
+//   BodyReader in(request);
+//   auto name = in.text("name", true, 100);
+//   auto size = in.integer("size", false, 1);
+//   in.finish();  // throws the 422 when anything was missing or mistyped
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
@@ -13,19 +17,26 @@
 
 #include "core/errors.hpp"
 #include "core/request.hpp"
-#include "records/academy.hpp"
-#include "storage/database.hpp"
 
-namespace veltra::academies {
+namespace veltra::core {
 
-class Fields {
+class BodyReader {
 public:
     // A missing body reads as an empty object; any other non-object is a 400.
-    explicit Fields(const core::Request& request);
-    explicit Fields(const boost::json::object& object) : object_(&object) {}
+    explicit BodyReader(const Request& request);
+    // A nested object (an item of a list), read with the same rules.
+    explicit BodyReader(const boost::json::object& object) : object_(&object) {}
 
+    // Present and not null.
     bool has(std::string_view field) const;
+    // The field as sent (null included); nullptr when absent.
     const boost::json::value* raw(std::string_view field) const;
+
+    // A text as sent, untrimmed (passwords, e-mails at sign-in).
+    std::string required_string(const std::string& field);
+    std::optional<std::string> optional_string(const std::string& field);
+    // A string of digits of one of the given lengths (the message key names the rule).
+    std::string required_code(const std::string& field, std::vector<std::size_t> lengths, const std::string& message_key);
 
     // Trimmed text; null and absent give nullopt (an error when required, as
     // is a blank text). Longer than max_chars (UTF-8 characters) is an error.
@@ -38,31 +49,14 @@ public:
     // A list of whole numbers; nullopt when absent.
     std::optional<std::vector<std::int64_t>> integer_list(const std::string& field);
 
-    void error(const std::string& field, const std::string& message_key);
+    void add_error(const std::string& field, const std::string& message_key);
     bool has_error(const std::string& field) const;
     bool ok() const { return errors_.empty(); }
     void finish() const;
 
 private:
     const boost::json::object* object_ = nullptr;
-    std::vector<core::FieldError> errors_;
+    std::vector<FieldError> errors_;
 };
 
-// Reads a JSON number or digit string as a whole number.
-std::optional<std::int64_t> as_integer(const boost::json::value& v);
-
-// "2026-03-01", "2026-03-01T10:00:00Z", "…T10:00:00.000+02:00", "…T10:00" (UTC):
-// seconds since the epoch, or nullopt when malformed.
-std::optional<std::int64_t> parse_iso(std::string_view text);
-// Whole months from one instant to a later one, by calendar date.
-std::int64_t whole_months_between(std::int64_t from_unix, std::int64_t to_unix);
-
-// Shared with the records every subsystem answers.
-using records::int_or_null;
-using records::reference_lang;
-using records::text_or_null;
-
-// A figure rounded to one decimal.
-double one_decimal(double v);
-
-}  // namespace veltra::academies
+}  // namespace veltra::core

@@ -1,0 +1,74 @@
+#include "attendance/module.hpp"
+
+#include "academies/demo_seed.hpp"
+#include "accounts/users.hpp"
+#include "attendance/reads.hpp"
+#include "core/dates.hpp"
+#include "core/time.hpp"
+#include "sports/catalogue.hpp"
+
+namespace veltra::attendance {
+
+std::int64_t classes_attended(storage::Connection& c, std::int64_t academy_id, std::int64_t student_id,
+                              const std::string& after, const std::string& until)
+{
+    return c
+        .query_one("SELECT COUNT(*) FROM student_classes sc JOIN classes cl ON cl.id = sc.class_id "
+                   "WHERE sc.student_id = ? AND sc.status = 'attended' AND cl.academy_id = ? "
+                   "AND COALESCE(cl.actual_date, cl.original_date) > ? "
+                   "AND COALESCE(cl.actual_date, cl.original_date) <= ?",
+                   {student_id, academy_id, after, until})
+        ->integer(0);
+}
+
+namespace {
+
+// Classes attended by each demo student in the demo academy (out of 40 past classes).
+constexpr std::pair<const char*, int> kAttendance[] = {
+    {"student1@demo.veltra.test", 32}, {"student2@demo.veltra.test", 20}, {"student3@demo.veltra.test", 12}};
+
+class AttendanceModule final : public core::Module {
+public:
+    std::string_view name() const override { return "attendance"; }
+    std::vector<core::ModuleMigration> migrations() const override { return schema_steps(); }
+
+    // 40 past classes in the demo academy, one every three days, with the
+    // demo students' attendance; only when the academy has no class yet.
+    std::string seed_demo(core::DemoSeedContext& ctx) override
+    {
+        const auto now = core::parse_iso8601(ctx.now_iso).value_or(0);
+        const auto& now_iso = ctx.now_iso;
+        int created = 0;
+        ctx.db.transaction([&](storage::Connection& c) {
+            auto academy = academies::demo_academy_id(c);
+            if (!academy || c.query_one("SELECT 1 FROM classes WHERE academy_id = ?", {*academy})) return;
+            const auto jjb = sports::sport_by_slug(c, "jjb");
+            const auto professor = accounts::find_user_by_email(c, "professor@demo.veltra.test");
+            for (int i = 0; i < 40; ++i) {
+                const auto date = core::iso8601_utc(now - static_cast<std::int64_t>(i * 3 + 1) * 86400);
+                const auto class_id =
+                    c.query_one("INSERT INTO classes (academy_id, title, original_date, duration_min, professor_id, "
+                                "sport_id, created_at, updated_at) VALUES (?, ?, ?, 60, ?, ?, ?, ?) RETURNING id",
+                                {*academy, std::string(i % 2 ? "No-gi" : "Fundamentals"), date,
+                                 professor ? storage::Value(professor->id) : storage::Value(nullptr),
+                                 jjb ? storage::Value(jjb->id) : storage::Value(nullptr), now_iso, now_iso})
+                        ->integer(0);
+                ++created;
+                for (const auto& [email, attended] : kAttendance) {
+                    auto student = accounts::find_user_by_email(c, email);
+                    if (!student) continue;
+                    c.execute("INSERT INTO student_classes (class_id, student_id, status, created_at, updated_at) "
+                              "VALUES (?, ?, ?, ?, ?)",
+                              {class_id, student->id, std::string(i < attended ? "attended" : "absent"), now_iso, now_iso});
+                }
+            }
+        });
+        return created ? std::to_string(created) + " classes with attendance created" : "";
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<core::Module> make_module() { return std::make_unique<AttendanceModule>(); }
+
+}  // namespace veltra::attendance

@@ -1,0 +1,104 @@
+#pragma once
+// The one in-process client of the C++ tests: an App on a temporary data
+// directory, and requests straight to its router.
+//
+//   TestApp t(Data::demo);                                   // migrated and demo-seeded
+//   auto owner = t.client().signed_in("owner@demo.veltra.test");
+//   auto me = owner.get("/api/users/me");                    // status + JSON
+//   EXPECT_EQ(me.status, 200);
+//   EXPECT_EQ(me.data().at("email"), "owner@demo.veltra.test");
+//
+// The database is a file copy of a template migrated (and seeded) once per
+// test binary, so a test's set-up does not grow with the schema.
+#include <boost/json/value.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app.hpp"
+#include "test_support.hpp"
+
+namespace veltra::test_support {
+
+inline constexpr const char* kDemoPassword = "veltra-demo";
+
+struct Answer {
+    int status = 0;
+    boost::json::value body;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // {"data": …} of a success answer.
+    const boost::json::value& data() const { return body.at("data"); }
+    // The first header of that name, "" when absent.
+    std::string header(const std::string& name) const;
+};
+
+class TestClient {
+public:
+    explicit TestClient(App& app) : app_(&app) {}
+
+    // A copy sending this bearer token, language or cookies.
+    TestClient as(std::string bearer) const;
+    TestClient in(std::string lang) const;
+    TestClient with_cookies(std::map<std::string, std::string> cookies) const;
+    // A copy signed in through POST /api/auth/login (the account has no second factor).
+    TestClient signed_in(const std::string& email, const std::string& password = kDemoPassword) const;
+    // A copy signed in as that user through a session started directly.
+    TestClient as_user(std::int64_t user_id) const;
+
+    Answer get(const std::string& path) const { return call(core::Method::get, path); }
+    Answer del(const std::string& path) const { return call(core::Method::del, path); }
+    Answer post(const std::string& path, const boost::json::value& body = nullptr) const;
+    Answer put(const std::string& path, const boost::json::value& body = nullptr) const;
+    // path may carry a query string ("/api/x?page=2"); raw_body is sent as it is.
+    Answer call(core::Method method, const std::string& path, const std::string& raw_body = "") const;
+
+    const std::optional<std::string>& bearer() const { return bearer_; }
+
+private:
+    App* app_;
+    std::optional<std::string> bearer_;
+    std::string lang_ = "en";
+    std::map<std::string, std::string> cookies_;
+};
+
+// Which database a test starts from.
+enum class Data {
+    empty,  // migrated, no rows but the reference data
+    demo,   // migrated and seeded with the demo data (seed-demo)
+};
+
+// An App over a copy of the template database of `data`, in a fresh
+// temporary directory; `adjust` changes the settings first.
+class TestApp {
+public:
+    explicit TestApp(Data data = Data::empty, const std::function<void(core::Settings&)>& adjust = {});
+
+    App& app() { return *app_; }
+    App* operator->() { return app_.get(); }
+    storage::Database& db() { return app_->database(); }
+    TestClient client() { return TestClient(*app_); }
+    const std::filesystem::path& dir() const { return dir_.path(); }
+    // The id of the user with that e-mail (the test fails when there is none).
+    std::int64_t user_id(const std::string& email);
+
+    FakeClock clock;
+
+private:
+    TempDir dir_;
+    std::unique_ptr<App> app_;
+};
+
+// Rows in every table of the database, by table name.
+std::map<std::string, std::int64_t> row_counts(storage::Database& db);
+// The schema as SQLite keeps it: "type name" -> its SQL text.
+std::map<std::string, std::string> sqlite_schema(storage::Database& db);
+
+}  // namespace veltra::test_support
