@@ -5,6 +5,9 @@
 #include "core/body_reader.hpp"
 #include "core/router.hpp"
 
+#include <algorithm>
+#include <functional>
+
 using namespace veltra::core;
 namespace json = boost::json;
 
@@ -190,5 +193,179 @@ TEST_F(RouterTest, LiveRoutesUseTheSameAccessRules)
         FAIL() << "unknown live path accepted";
     } catch (const ApiError& e) {
         EXPECT_EQ(e.status(), 404);
+    }
+}
+
+namespace {
+// Answers with the pattern of the route that handled the request.
+Handler names(std::string pattern)
+{
+    return [pattern](Request&) { return Response::data(json::string(pattern)); };
+}
+}  // namespace
+
+TEST(RouterIndex, LiteralSegmentsWinFromLeftToRightAndMethodsAreSeparate)
+{
+    FakeAuth auth;
+    Router router(auth);
+    const char* patterns[] = {
+        "/api/a/{x}",       "/api/a/b",         "/api/a/{x}/c",     "/api/a/b/{y}",     "/api/a/{x}/{y}/d",
+        "/api/a/b/{y}/e",   "/api/{p}/b/c",     "/api/users/me",    "/api/users/{id}",  "/api/users/{id}/me",
+    };
+    for (const char* p : patterns) router.add(Method::get, p, Access::open(), names(p));
+    router.add(Method::post, "/api/a/{x}/c", Access::open(), names("POST /api/a/{x}/c"));
+
+    struct Case {
+        Method method;
+        const char* path;
+        const char* route;  // nullptr: 404
+    };
+    const Case cases[] = {
+        {Method::get, "/api/a/b", "/api/a/b"},
+        {Method::get, "/api/a/z", "/api/a/{x}"},
+        {Method::get, "/api/a/b/c", "/api/a/b/{y}"},          // literal b first, then its parameter
+        {Method::get, "/api/a/z/c", "/api/a/{x}/c"},
+        {Method::get, "/api/a/b/z/d", "/api/a/{x}/{y}/d"},    // b/{y} has no d: back to {x}
+        {Method::get, "/api/a/b/z/e", "/api/a/b/{y}/e"},
+        {Method::get, "/api/q/b/c", "/api/{p}/b/c"},
+        {Method::get, "/api/users/me", "/api/users/me"},
+        {Method::get, "/api/users/7", "/api/users/{id}"},
+        {Method::get, "/api/users/me/me", "/api/users/{id}/me"},
+        {Method::get, "//api///users//me/", "/api/users/me"},  // empty segments do not count
+        {Method::post, "/api/a/b/c", "POST /api/a/{x}/c"},       // POST has no b/{y}
+        {Method::get, "/api/a", nullptr},
+        {Method::get, "/api/a/b/c/d/e", nullptr},
+        {Method::get, "/objects/a", nullptr},
+    };
+    for (const auto& c : cases) {
+        Request r;
+        r.method = c.method;
+        r.path = c.path;
+        auto res = router.dispatch(r);
+        if (!c.route) {
+            EXPECT_EQ(res.status, 404) << c.path;
+            continue;
+        }
+        ASSERT_EQ(res.status, 200) << c.path;
+        EXPECT_EQ(res.body.at("data").as_string(), c.route) << c.path;
+    }
+}
+
+TEST(RouterIndex, AllowListsTheMethodsOfThePathInDeclarationOrder)
+{
+    FakeAuth auth;
+    Router router(auth);
+    router.add(Method::put, "/api/x/{id}", Access::open(), names("put"));
+    router.add(Method::get, "/api/x/{id}", Access::open(), names("get"));
+    router.add(Method::del, "/api/x/mine", Access::open(), names("del"));
+    Request r;
+    r.method = Method::post;
+    r.path = "/api/x/mine";
+    auto res = router.dispatch(r);
+    ASSERT_EQ(res.status, 405);
+    EXPECT_EQ(res.headers.at(0).second, "PUT, GET, DELETE");
+    EXPECT_THROW(router.add(Method::get, "/api/x/{other}", Access::open(), names("again")), std::logic_error);
+    EXPECT_NO_THROW(router.add(Method::post, "/api/x/{other}", Access::open(), names("post")));
+}
+
+namespace {
+// Users 2 (owner of 7) and 3 (student of 7, pending in 8); user 5 is a member nowhere.
+class RulesAuth : public FakeAuth {
+public:
+    std::optional<AuthUser> authenticate(std::string_view token) override
+    {
+        if (token == "nobody") return AuthUser{5, 50, false};
+        return FakeAuth::authenticate(token);
+    }
+    bool has_academy_entry(const AuthUser& u, std::int64_t academy, const std::vector<std::string>& roles) override
+    {
+        if (u.id == 3 && academy == 8) return std::find(roles.begin(), roles.end(), "student") != roles.end();
+        return has_academy_role(u, academy, roles);
+    }
+};
+}  // namespace
+
+TEST(RouterAccess, RulesCombineAndLookupsFindTheRecordsAcademies)
+{
+    RulesAuth auth;
+    Router router(auth);
+    auto ok = [](Request&) { return Response::empty(); };
+    // Records 1 and 2 belong to academy 7, record 3 to academy 9; others do not exist.
+    router.add_lookup("thing", [](std::int64_t id) -> std::optional<std::vector<std::int64_t>> {
+        if (id == 1 || id == 2) return std::vector<std::int64_t>{7};
+        if (id == 3) return std::vector<std::int64_t>{9};
+        return std::nullopt;
+    });
+    router.add(Method::get, "/api/things/{thingId}", Access::in_record_academy("thing", "thingId", roles::staff), ok);
+    router.add(Method::get, "/api/academies/{academyId}", Access::in_academy("academyId", roles::entry), ok);
+    router.add(Method::get, "/api/academies/{academyId}/people/{userId}",
+               Access::in_academy("academyId", roles::staff) ||
+                   (Access::self("userId") && Access::in_academy("academyId", roles::members)),
+               ok);
+    router.add(Method::get, "/api/people/{userId}", Access::self("userId"), ok);
+    EXPECT_NO_THROW(router.verify());
+
+    struct Case {
+        const char* path;
+        const char* bearer;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/things/1", "owner-of-7", 204},
+        {"/api/things/1", "student-of-7", 403},  // not staff
+        {"/api/things/3", "owner-of-7", 403},    // another academy's record
+        {"/api/things/4", "owner-of-7", 404},    // no such record
+        {"/api/things/4", "admin", 204},         // administrators pass; the handler answers for the record
+        {"/api/things/x", "owner-of-7", 404},
+        {"/api/academies/8", "student-of-7", 204},  // a pending entry counts for roles::entry
+        {"/api/academies/8", "owner-of-7", 403},
+        {"/api/academies/7/people/3", "owner-of-7", 204},    // staff
+        {"/api/academies/7/people/3", "student-of-7", 204},  // himself, a validated member
+        {"/api/academies/7/people/2", "student-of-7", 403},  // someone else
+        {"/api/academies/8/people/3", "student-of-7", 403},  // himself, but only pending there
+        {"/api/people/5", "nobody", 204},
+        {"/api/people/3", "nobody", 403},
+        {"/api/people/3", "admin", 204},
+        {"/api/people/me", "nobody", 404},
+    };
+    for (const auto& c : cases) {
+        Request r;
+        r.path = c.path;
+        r.bearer = c.bearer;
+        EXPECT_EQ(router.dispatch(r).status, c.status) << c.path << " as " << c.bearer;
+    }
+
+    router.add(Method::get, "/api/gadgets/{id}", Access::in_record_academy("gadget", "id", roles::owner), ok);
+    EXPECT_THROW(router.verify(), std::logic_error);  // nobody added the "gadget" lookup
+    EXPECT_THROW(router.add_lookup("thing", {}), std::logic_error);
+    EXPECT_THROW(router.add(Method::get, "/api/y/{id}", Access::self("userId"), ok), std::logic_error);
+}
+
+TEST(RequestQuery, TypedReadersAnswer422NamingTheParameter)
+{
+    Request r;
+    r.query = {{"page", "3"}, {"bad", "3x"}, {"neg", "-1"}, {"pct", "12.5"}, {"inf", "inf"}, {"yes", "true"},
+               {"one", "1"}, {"maybe", "maybe"}, {"day", "2027-01-15"}, {"noday", "15/01/2027"}, {"empty", ""}};
+    EXPECT_EQ(r.query_integer("page"), 3);
+    EXPECT_EQ(r.query_integer("absent"), std::nullopt);
+    EXPECT_EQ(r.query_integer("empty"), std::nullopt);
+    EXPECT_EQ(r.query_number("pct"), 12.5);
+    EXPECT_EQ(r.query_boolean("yes"), true);
+    EXPECT_EQ(r.query_boolean("one"), true);
+    EXPECT_EQ(r.query_date("day"), 1'799'971'200);
+    const std::pair<const char*, std::function<void()>> bad[] = {
+        {"bad", [&] { r.query_integer("bad"); }},     {"neg", [&] { r.query_integer("neg"); }},
+        {"inf", [&] { r.query_number("inf"); }},      {"maybe", [&] { r.query_boolean("maybe"); }},
+        {"noday", [&] { r.query_date("noday"); }},
+    };
+    for (const auto& [field, read] : bad) {
+        try {
+            read();
+            ADD_FAILURE() << field << " accepted";
+        } catch (const ApiError& e) {
+            EXPECT_EQ(e.status(), 422) << field;
+            ASSERT_EQ(e.fields().size(), 1u);
+            EXPECT_EQ(e.fields()[0].field, field);
+        }
     }
 }
