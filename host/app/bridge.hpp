@@ -22,35 +22,36 @@ namespace veltra::host {
 // Thread-safe: a handler may answer from a worker thread (see run_in_background);
 // the answer is carried to the main loop.
 class Reply {
- public:
-  virtual ~Reply() = default;
-  virtual void resolve(const nlohmann::json& value) = 0;
-  virtual void reject(const std::string& message) = 0;
+public:
+    virtual ~Reply() = default;
+    virtual void resolve(const nlohmann::json& value) = 0;
+    virtual void reject(const std::string& message) = 0;
 };
 using ReplyPtr = std::shared_ptr<Reply>;
 
 struct CommandContext {
-  const AppContext* app = nullptr;
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
-  // Sends one event to the page-side function behind a channel id (the id
-  // from bridge::channel_id(args["onEvent"])). Thread-safe and ordered;
-  // events after the command's answer are dropped.
-  std::function<void(std::uint32_t channel, const nlohmann::json& event)> emit;
+    const AppContext* app = nullptr;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    // Sends one event to the page-side function behind a channel id (the id
+    // from bridge::channel_id(args["onEvent"])). Thread-safe and ordered;
+    // events after the command's answer are dropped.
+    std::function<void(std::uint32_t channel, const nlohmann::json& event)> emit;
 };
 
 using Handler = std::function<void(CommandContext& ctx, const nlohmann::json& args, ReplyPtr reply)>;
 
 class CommandTable {
- public:
-  void add(std::string command, Handler handler) { handlers_[std::move(command)] = std::move(handler); }
-  const Handler* find(const std::string& command) const {
-    auto it = handlers_.find(command);
-    return it == handlers_.end() ? nullptr : &it->second;
-  }
+public:
+    void add(std::string command, Handler handler) { handlers_[std::move(command)] = std::move(handler); }
+    const Handler* find(const std::string& command) const
+    {
+        auto it = handlers_.find(command);
+        return it == handlers_.end() ? nullptr : &it->second;
+    }
 
- private:
-  std::map<std::string, Handler> handlers_;
+private:
+    std::map<std::string, Handler> handlers_;
 };
 
 // Runs blocking work (network, disk) off the main loop; the task answers

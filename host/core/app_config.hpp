@@ -8,8 +8,7 @@ inline constexpr std::string_view kProductName = "VeltraAcademy";
 inline constexpr std::string_view kVersion = "1.0.850";
 inline constexpr std::string_view kIdentifier = "com.veltra.academy.desktop";
 inline constexpr std::string_view kAuthor = "Veltra Academy";
-inline constexpr std::string_view kDescription =
-    "Veltra Academy, the desktop application for managing martial-arts academies";
+inline constexpr std::string_view kDescription = "Veltra Academy, the desktop application for managing martial-arts academies";
 
 inline constexpr std::string_view kScheme = "veltra";
 inline constexpr std::string_view kOrigin = "veltra://localhost";

@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxCommandLength = 128;
 inline constexpr std::string_view kChannelMember = "__veltraChannel";
 
 struct Invocation {
-  std::string command;
-  nlohmann::json args;  // always an object
+    std::string command;
+    nlohmann::json args;  // always an object
 };
 
 // Parses and checks one message: size, JSON shape, the token, the command's

@@ -14,23 +14,23 @@
 namespace veltra::content {
 
 struct Entry {
-  std::string_view key;  // absolute path, with the leading '/'
-  std::uint32_t blob;
+    std::string_view key;  // absolute path, with the leading '/'
+    std::uint32_t blob;
 };
 
 struct Blob {
-  std::uint64_t offset;           // into TableData::data
-  std::uint32_t compressed_size;
-  std::uint32_t size;             // decompressed size
+    std::uint64_t offset;  // into TableData::data
+    std::uint32_t compressed_size;
+    std::uint32_t size;  // decompressed size
 };
 
 // A read-only view over a table; entries are in slot order.
 struct TableData {
-  std::uint64_t seed = 0;
-  std::span<const phf::Displacement> disps;
-  std::span<const Entry> entries;
-  std::span<const Blob> blobs;
-  std::span<const std::uint8_t> data;
+    std::uint64_t seed = 0;
+    std::span<const phf::Displacement> disps;
+    std::span<const Entry> entries;
+    std::span<const Blob> blobs;
+    std::span<const std::uint8_t> data;
 };
 
 // The entry stored under `key`, or nullptr.
@@ -40,10 +40,10 @@ const Entry* find(const TableData& table, std::string_view key);
 Result<std::string> read(const TableData& table, const Entry& entry);
 
 struct Response {
-  int status = 200;
-  std::string mime;
-  std::string body;
-  std::string key;  // the key that answered; empty on failure
+    int status = 200;
+    std::string mime;
+    std::string body;
+    std::string key;  // the key that answered; empty on failure
 };
 
 // Serves a request path (the part after scheme and host, without query).
@@ -55,15 +55,15 @@ std::vector<std::string> lookup_candidates(std::string_view request_path);
 // A table built in memory: what the build-time generator writes out, and
 // what tests serve from directly.
 struct OwnedTable {
-  std::uint64_t seed = 0;
-  std::vector<phf::Displacement> disps;
-  std::vector<std::string> keys;  // slot order
-  std::vector<std::uint32_t> key_blob;
-  std::vector<Blob> blobs;
-  std::vector<std::uint8_t> data;
-  std::vector<Entry> entries;  // views into `keys`, filled by view()
+    std::uint64_t seed = 0;
+    std::vector<phf::Displacement> disps;
+    std::vector<std::string> keys;  // slot order
+    std::vector<std::uint32_t> key_blob;
+    std::vector<Blob> blobs;
+    std::vector<std::uint8_t> data;
+    std::vector<Entry> entries;  // views into `keys`, filled by view()
 
-  TableData view();
+    TableData view();
 };
 
 // Builds a table from (key, bytes) pairs. Identical bodies are stored once.

@@ -12,14 +12,14 @@
 namespace veltra::phf {
 
 struct Hashes {
-  std::uint32_t g;
-  std::uint32_t f1;
-  std::uint32_t f2;
+    std::uint32_t g;
+    std::uint32_t f1;
+    std::uint32_t f2;
 };
 
 struct Displacement {
-  std::uint32_t d1;
-  std::uint32_t d2;
+    std::uint32_t d1;
+    std::uint32_t d2;
 };
 
 inline constexpr std::size_t kBucketSize = 5;
@@ -30,10 +30,10 @@ Hashes hash(std::string_view key, std::uint64_t seed);
 std::uint32_t slot(const Hashes& h, std::span<const Displacement> disps, std::size_t len);
 
 struct Layout {
-  std::uint64_t seed = 0;
-  std::vector<Displacement> disps;
-  // slot -> index of the key (in the input order) stored there
-  std::vector<std::uint32_t> order;
+    std::uint64_t seed = 0;
+    std::vector<Displacement> disps;
+    // slot -> index of the key (in the input order) stored there
+    std::vector<std::uint32_t> order;
 };
 
 // Finds a layout for distinct keys. Fails naming a key that occurs twice, or

@@ -123,9 +123,10 @@ std::span<const std::string_view> capability_commands() { return kCapability; }
 
 std::span<const std::string_view> credential_commands() { return kCredentials; }
 
-bool is_allowed(std::string_view command) {
-  return std::binary_search(kCapability.begin(), kCapability.end(), command) ||
-         std::binary_search(kCredentials.begin(), kCredentials.end(), command);
+bool is_allowed(std::string_view command)
+{
+    return std::binary_search(kCapability.begin(), kCapability.end(), command) ||
+           std::binary_search(kCredentials.begin(), kCredentials.end(), command);
 }
 
 }  // namespace veltra::permissions

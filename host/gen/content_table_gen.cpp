@@ -19,106 +19,110 @@ namespace fs = std::filesystem;
 
 namespace {
 
-veltra::Result<std::string> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (!in.good() && !in.eof()) return veltra::fail("cannot read " + p.string());
-  return s.str();
+veltra::Result<std::string> read_file(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (!in.good() && !in.eof()) return veltra::fail("cannot read " + p.string());
+    return s.str();
 }
 
 // A C string literal; octal escapes cannot run into the next character.
-std::string c_literal(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
-        c == '_' || c == '-') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
+std::string c_literal(std::string_view s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' ||
+            c == '-') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        }
     }
-  }
-  return out + "\"";
+    return out + "\"";
 }
 
-int fail(const std::string& message) {
-  std::cerr << "veltra-content-gen: " << message << "\n";
-  return 1;
+int fail(const std::string& message)
+{
+    std::cerr << "veltra-content-gen: " << message << "\n";
+    return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 4) return fail("usage: veltra-content-gen <client-dist-dir> <out.cpp> <out.bin>");
-  const fs::path dist = argv[1];
-  const fs::path out_cpp = argv[2];
-  const fs::path out_bin = argv[3];
+int main(int argc, char** argv)
+{
+    if (argc != 4) return fail("usage: veltra-content-gen <client-dist-dir> <out.cpp> <out.bin>");
+    const fs::path dist = argv[1];
+    const fs::path out_cpp = argv[2];
+    const fs::path out_bin = argv[3];
 
-  std::error_code ec;
-  if (!fs::is_regular_file(dist / "index.html", ec)) {
-    return fail("the client build output " + dist.string() +
-                " has no index.html; build the client first (cd client && npm run build)");
-  }
+    std::error_code ec;
+    if (!fs::is_regular_file(dist / "index.html", ec)) {
+        return fail("the client build output " + dist.string() +
+                    " has no index.html; build the client first (cd client && npm run build)");
+    }
 
-  std::vector<std::pair<std::string, std::string>> files;
-  for (auto it = fs::recursive_directory_iterator(dist, fs::directory_options::follow_directory_symlink, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    const std::string rel = fs::relative(it->path(), dist).generic_string();
-    auto bytes = read_file(it->path());
-    if (!bytes) return fail(bytes.error().message);
-    files.emplace_back("/" + rel, std::move(bytes).value());
-  }
-  if (ec) return fail("cannot list " + dist.string() + ": " + ec.message());
-  // Directory order varies between file systems; sorting keeps the output stable.
-  std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto it = fs::recursive_directory_iterator(dist, fs::directory_options::follow_directory_symlink, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const std::string rel = fs::relative(it->path(), dist).generic_string();
+        auto bytes = read_file(it->path());
+        if (!bytes) return fail(bytes.error().message);
+        files.emplace_back("/" + rel, std::move(bytes).value());
+    }
+    if (ec) return fail("cannot list " + dist.string() + ": " + ec.message());
+    // Directory order varies between file systems; sorting keeps the output stable.
+    std::sort(files.begin(), files.end());
 
-  const std::size_t file_count = files.size();
-  auto built = veltra::content::build(std::move(files));
-  if (!built) return fail(built.error().message);
-  const auto& t = *built;
+    const std::size_t file_count = files.size();
+    auto built = veltra::content::build(std::move(files));
+    if (!built) return fail(built.error().message);
+    const auto& t = *built;
 
-  {
-    std::ofstream bin(out_bin, std::ios::binary | std::ios::trunc);
-    bin.write(reinterpret_cast<const char*>(t.data.data()), static_cast<std::streamsize>(t.data.size()));
-    if (!bin) return fail("cannot write " + out_bin.string());
-  }
+    {
+        std::ofstream bin(out_bin, std::ios::binary | std::ios::trunc);
+        bin.write(reinterpret_cast<const char*>(t.data.data()), static_cast<std::streamsize>(t.data.size()));
+        if (!bin) return fail("cannot write " + out_bin.string());
+    }
 
-  std::ostringstream src;
-  src << "// Generated by veltra-content-gen from " << dist.generic_string() << "; do not edit.\n"
-      << "#include <cstdint>\n#include \"embedded_content.hpp\"\n\n"
-      << "__asm__(\".pushsection .rodata\\n\"\n"
-      << "        \".balign 16\\n\"\n"
-      << "        \".global veltra_content_blob\\n\"\n"
-      << "        \".hidden veltra_content_blob\\n\"\n"
-      << "        \"veltra_content_blob:\\n\"\n"
-      << "        \".incbin \\\"" << fs::absolute(out_bin).generic_string() << "\\\"\\n\"\n"
-      << "        \".byte 0\\n\"\n"
-      << "        \".popsection\\n\");\n\n"
-      << "extern \"C\" const std::uint8_t veltra_content_blob[];\n\n"
-      << "namespace veltra::content {\nnamespace {\n\n"
-      << "constexpr phf::Displacement kDisps[] = {\n";
-  for (const auto& d : t.disps) src << "    {" << d.d1 << "u, " << d.d2 << "u},\n";
-  src << "};\n\nconstexpr Entry kEntries[] = {\n";
-  for (std::size_t i = 0; i < t.keys.size(); ++i) {
-    src << "    {" << c_literal(t.keys[i]) << ", " << t.key_blob[i] << "u},\n";
-  }
-  if (t.keys.empty()) src << "    {\"\", 0u},\n";
-  src << "};\n\nconstexpr Blob kBlobs[] = {\n";
-  for (const auto& b : t.blobs) src << "    {" << b.offset << "u, " << b.compressed_size << "u, " << b.size << "u},\n";
-  if (t.blobs.empty()) src << "    {0u, 0u, 0u},\n";
-  src << "};\n\n}  // namespace\n\n"
-      << "const TableData& embedded() {\n"
-      << "  static const TableData table{" << t.seed << "ull, kDisps, std::span(kEntries, " << t.keys.size()
-      << "), std::span(kBlobs, " << t.blobs.size() << "), std::span(veltra_content_blob, " << t.data.size()
-      << ")};\n  return table;\n}\n\n}  // namespace veltra::content\n";
+    std::ostringstream src;
+    src << "// Generated by veltra-content-gen from " << dist.generic_string() << "; do not edit.\n"
+        << "#include <cstdint>\n#include \"embedded_content.hpp\"\n\n"
+        << "__asm__(\".pushsection .rodata\\n\"\n"
+        << "        \".balign 16\\n\"\n"
+        << "        \".global veltra_content_blob\\n\"\n"
+        << "        \".hidden veltra_content_blob\\n\"\n"
+        << "        \"veltra_content_blob:\\n\"\n"
+        << "        \".incbin \\\"" << fs::absolute(out_bin).generic_string() << "\\\"\\n\"\n"
+        << "        \".byte 0\\n\"\n"
+        << "        \".popsection\\n\");\n\n"
+        << "extern \"C\" const std::uint8_t veltra_content_blob[];\n\n"
+        << "namespace veltra::content {\nnamespace {\n\n"
+        << "constexpr phf::Displacement kDisps[] = {\n";
+    for (const auto& d : t.disps) src << "    {" << d.d1 << "u, " << d.d2 << "u},\n";
+    src << "};\n\nconstexpr Entry kEntries[] = {\n";
+    for (std::size_t i = 0; i < t.keys.size(); ++i) {
+        src << "    {" << c_literal(t.keys[i]) << ", " << t.key_blob[i] << "u},\n";
+    }
+    if (t.keys.empty()) src << "    {\"\", 0u},\n";
+    src << "};\n\nconstexpr Blob kBlobs[] = {\n";
+    for (const auto& b : t.blobs) src << "    {" << b.offset << "u, " << b.compressed_size << "u, " << b.size << "u},\n";
+    if (t.blobs.empty()) src << "    {0u, 0u, 0u},\n";
+    src << "};\n\n}  // namespace\n\n"
+        << "const TableData& embedded() {\n"
+        << "  static const TableData table{" << t.seed << "ull, kDisps, std::span(kEntries, " << t.keys.size()
+        << "), std::span(kBlobs, " << t.blobs.size() << "), std::span(veltra_content_blob, " << t.data.size()
+        << ")};\n  return table;\n}\n\n}  // namespace veltra::content\n";
 
-  std::ofstream cpp(out_cpp, std::ios::trunc);
-  cpp << src.str();
-  if (!cpp) return fail("cannot write " + out_cpp.string());
-  std::cout << "veltra-content-gen: " << file_count << " files, " << t.blobs.size() << " distinct bodies, "
-            << t.data.size() << " compressed bytes\n";
-  return 0;
+    std::ofstream cpp(out_cpp, std::ios::trunc);
+    cpp << src.str();
+    if (!cpp) return fail("cannot write " + out_cpp.string());
+    std::cout << "veltra-content-gen: " << file_count << " files, " << t.blobs.size() << " distinct bodies, " << t.data.size()
+              << " compressed bytes\n";
+    return 0;
 }

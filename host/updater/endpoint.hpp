@@ -9,10 +9,10 @@
 namespace veltra::updater {
 
 struct EndpointVariables {
-  std::string currentVersion;
-  std::string target;      // operating system: "linux"
-  std::string arch;        // "x86_64"
-  std::string bundleType;  // kind of release archive: "tar.gz"
+    std::string currentVersion;
+    std::string target;      // operating system: "linux"
+    std::string arch;        // "x86_64"
+    std::string bundleType;  // kind of release archive: "tar.gz"
 };
 
 // Replaces {{current_version}}, {{target}}, {{arch}} and {{bundle_type}}, also written

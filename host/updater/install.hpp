@@ -12,8 +12,8 @@
 namespace veltra::updater {
 
 struct InstallHooks {
-  // The rename used to swap the trees; replaceable so tests can make a move fail.
-  std::function<void(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code&)> rename;
+    // The rename used to swap the trees; replaceable so tests can make a move fail.
+    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code&)> rename;
 };
 
 // Unpacks `archive` (a gzip-compressed tar whose root is the new install tree) into a temporary

@@ -12,19 +12,19 @@
 namespace veltra::updater {
 
 struct DownloadEntry {
-  std::optional<std::string> url;
-  std::optional<std::string> signature;
+    std::optional<std::string> url;
+    std::optional<std::string> signature;
 };
 
 struct Manifest {
-  Version version;
-  std::string versionText;  // as written in the manifest
-  std::optional<std::string> notes;
-  std::optional<std::string> pubDate;  // RFC 3339
-  // Either a single entry for every target (top-level url/signature) or one per target key.
-  std::optional<DownloadEntry> staticEntry;
-  nlohmann::json platforms;  // object keyed "<os>-<arch>", or null
-  nlohmann::json raw;
+    Version version;
+    std::string versionText;  // as written in the manifest
+    std::optional<std::string> notes;
+    std::optional<std::string> pubDate;  // RFC 3339
+    // Either a single entry for every target (top-level url/signature) or one per target key.
+    std::optional<DownloadEntry> staticEntry;
+    nlohmann::json platforms;  // object keyed "<os>-<arch>", or null
+    nlohmann::json raw;
 };
 
 // Fails (with a reason for the log) when the text is not a usable manifest: not JSON, no valid

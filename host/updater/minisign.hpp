@@ -12,8 +12,8 @@
 namespace veltra::updater {
 
 struct PublicKey {
-  std::array<std::uint8_t, 8> keyId{};
-  std::array<std::uint8_t, 32> key{};
+    std::array<std::uint8_t, 8> keyId{};
+    std::array<std::uint8_t, 32> key{};
 };
 
 // Accepts the Base64 key line of a minisign .pub file, or the Base64 encoding of the whole

@@ -38,19 +38,19 @@ using Logger = std::function<void(LogLevel, std::string_view)>;
 void logToStderr(LogLevel level, std::string_view message);
 
 struct UpdaterConfig {
-  std::vector<std::string> endpoints;
-  std::string pubkey;                  // minisign public key, Base64 (key line or whole .pub file)
-  std::string target = "linux";        // {{target}}; with arch forms the manifest key linux-x86_64
-  std::string arch = "x86_64";         // {{arch}}
-  std::string bundleType = "tar.gz";   // {{bundle_type}}: our release archive kind
-  std::chrono::milliseconds timeout{30000};         // feed request; 0 disables
-  std::chrono::milliseconds downloadTimeout{0};     // whole download; 0: only the stall guard
-  std::vector<std::pair<std::string, std::string>> headers;  // extra request headers
-  std::optional<std::string> proxy;    // unset: the system's proxy settings
-  std::uint64_t maxArchiveBytes = 512ull * 1024 * 1024;
-  Logger log = logToStderr;
+    std::vector<std::string> endpoints;
+    std::string pubkey;                                        // minisign public key, Base64 (key line or whole .pub file)
+    std::string target = "linux";                              // {{target}}; with arch forms the manifest key linux-x86_64
+    std::string arch = "x86_64";                               // {{arch}}
+    std::string bundleType = "tar.gz";                         // {{bundle_type}}: our release archive kind
+    std::chrono::milliseconds timeout{30000};                  // feed request; 0 disables
+    std::chrono::milliseconds downloadTimeout{0};              // whole download; 0: only the stall guard
+    std::vector<std::pair<std::string, std::string>> headers;  // extra request headers
+    std::optional<std::string> proxy;                          // unset: the system's proxy settings
+    std::uint64_t maxArchiveBytes = 512ull * 1024 * 1024;
+    Logger log = logToStderr;
 
-  std::string targetKey() const { return target + "-" + arch; }
+    std::string targetKey() const { return target + "-" + arch; }
 };
 
 // The settings fixed at configure time (VELTRA_UPDATER_ENDPOINT, VELTRA_UPDATER_PUBKEY).
@@ -61,13 +61,13 @@ struct UpdaterConfig {
 UpdaterConfig compiledConfig(bool allowTestOverrides);
 
 struct UpdateInfo {
-  std::string currentVersion;
-  std::string version;
-  std::optional<std::string> date;  // pub_date
-  std::optional<std::string> body;  // notes
-  std::string downloadUrl;
-  std::string signature;
-  nlohmann::json rawJson;           // the whole manifest
+    std::string currentVersion;
+    std::string version;
+    std::optional<std::string> date;  // pub_date
+    std::optional<std::string> body;  // notes
+    std::string downloadUrl;
+    std::string signature;
+    nlohmann::json rawJson;  // the whole manifest
 };
 
 // Returns the offered release when it is newer than `currentVersion`, nullopt when the feed
@@ -77,9 +77,9 @@ struct UpdateInfo {
 Result<std::optional<UpdateInfo>> check(const UpdaterConfig& config, std::string_view currentVersion);
 
 struct DownloadEvent {
-  enum class Kind { Started, Progress, Finished } kind;
-  std::optional<std::uint64_t> contentLength;  // Started: total length when announced
-  std::size_t chunkLength = 0;                 // Progress: bytes in this chunk
+    enum class Kind { Started, Progress, Finished } kind;
+    std::optional<std::uint64_t> contentLength;  // Started: total length when announced
+    std::size_t chunkLength = 0;                 // Progress: bytes in this chunk
 };
 using ProgressCallback = std::function<void(const DownloadEvent&)>;
 
@@ -90,13 +90,12 @@ Result<std::vector<std::uint8_t>> download(const UpdaterConfig& config, const Up
 
 // download(), then signature verification, then installArchive() into `installDir`. Nothing is
 // unpacked or moved unless the signature verifies.
-Result<void> downloadAndInstall(const UpdaterConfig& config, const UpdateInfo& update,
-                                const std::filesystem::path& installDir, const ProgressCallback& progress,
-                                const InstallHooks& hooks = {});
+Result<void> downloadAndInstall(const UpdaterConfig& config, const UpdateInfo& update, const std::filesystem::path& installDir,
+                                const ProgressCallback& progress, const InstallHooks& hooks = {});
 
 struct InstallLocation {
-  std::filesystem::path executable;  // path the restart must start (the new version lands here)
-  std::filesystem::path installDir;  // the folder holding it: the tree an update replaces
+    std::filesystem::path executable;  // path the restart must start (the new version lands here)
+    std::filesystem::path installDir;  // the folder holding it: the tree an update replaces
 };
 
 // Reads /proc/self/exe. Call it once at start-up: after an install the running image lives in a

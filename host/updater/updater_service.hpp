@@ -27,29 +27,27 @@ namespace veltra::updater {
 nlohmann::json toJson(const DownloadEvent& event);
 
 class UpdaterService {
- public:
-  UpdaterService(UpdaterConfig config, std::string currentVersion, std::filesystem::path installDir,
-                 InstallHooks hooks = {});
+public:
+    UpdaterService(UpdaterConfig config, std::string currentVersion, std::filesystem::path installDir, InstallHooks hooks = {});
 
-  Result<nlohmann::json> check(const nlohmann::json& args);
-  Result<nlohmann::json> downloadAndInstall(const nlohmann::json& args,
-                                            const std::function<void(const nlohmann::json&)>& emit);
+    Result<nlohmann::json> check(const nlohmann::json& args);
+    Result<nlohmann::json> downloadAndInstall(const nlohmann::json& args, const std::function<void(const nlohmann::json&)>& emit);
 
- private:
-  // The page may only narrow what the host does: downgrades, other targets and proxies are not
-  // taken from it.
-  Result<UpdaterConfig> withArgs(const nlohmann::json& args) const;
+private:
+    // The page may only narrow what the host does: downgrades, other targets and proxies are not
+    // taken from it.
+    Result<UpdaterConfig> withArgs(const nlohmann::json& args) const;
 
-  static constexpr std::size_t kMaxPendingUpdates = 16;
+    static constexpr std::size_t kMaxPendingUpdates = 16;
 
-  UpdaterConfig config_;
-  std::string currentVersion_;
-  std::filesystem::path installDir_;
-  InstallHooks hooks_;
-  std::mutex mutex_;
-  std::map<std::uint32_t, UpdateInfo> updates_;
-  std::uint32_t nextRid_ = 1;
-  bool installing_ = false;
+    UpdaterConfig config_;
+    std::string currentVersion_;
+    std::filesystem::path installDir_;
+    InstallHooks hooks_;
+    std::mutex mutex_;
+    std::map<std::uint32_t, UpdateInfo> updates_;
+    std::uint32_t nextRid_ = 1;
+    bool installing_ = false;
 };
 
 }  // namespace veltra::updater

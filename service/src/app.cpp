@@ -10,8 +10,7 @@ namespace veltra {
 std::unique_ptr<storage::Database> open_database(const core::Settings& settings)
 {
     std::filesystem::create_directories(settings.data_dir);
-    std::filesystem::permissions(settings.data_dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
+    std::filesystem::permissions(settings.data_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     return storage::open_sqlite(settings.data_dir / "veltra.sqlite3",
                                 storage::SqliteOptions{settings.db_connections, settings.db_busy_timeout});
 }

@@ -15,13 +15,12 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: veltra-service <command> [--setting value ...]\n"
-                 "commands:\n"
-                 "  serve      serve the API (--listen HOST:PORT, --data-dir DIR)\n"
-                 "  migrate    apply pending database migrations (--data-dir DIR)\n"
-                 "  seed-demo  create the demo academy and its accounts (--data-dir DIR)\n"
-                 "  settings   list every setting, its environment variable and default\n");
+    std::fprintf(stderr, "usage: veltra-service <command> [--setting value ...]\n"
+                         "commands:\n"
+                         "  serve      serve the API (--listen HOST:PORT, --data-dir DIR)\n"
+                         "  migrate    apply pending database migrations (--data-dir DIR)\n"
+                         "  seed-demo  create the demo academy and its accounts (--data-dir DIR)\n"
+                         "  settings   list every setting, its environment variable and default\n");
     return 2;
 }
 

@@ -15,23 +15,23 @@
 namespace veltra::updater::http {
 
 struct Request {
-  std::string url;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::chrono::milliseconds timeout{0};  // 0: no overall limit
-  std::optional<std::string> proxy;      // unset: the system's proxy settings (environment)
-  std::string userAgent;
-  std::uint64_t maxBytes = 0;            // 0: no limit
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::chrono::milliseconds timeout{0};  // 0: no overall limit
+    std::optional<std::string> proxy;      // unset: the system's proxy settings (environment)
+    std::string userAgent;
+    std::uint64_t maxBytes = 0;  // 0: no limit
 };
 
 struct Response {
-  long status = 0;
-  std::string body;
+    long status = 0;
+    std::string body;
 };
 
 struct Stream {
-  // Called once a successful response's headers arrived, with the length when announced.
-  std::function<void(std::optional<std::uint64_t>)> onStart;
-  std::function<void(std::size_t)> onChunk;
+    // Called once a successful response's headers arrived, with the length when announced.
+    std::function<void(std::optional<std::uint64_t>)> onStart;
+    std::function<void(std::size_t)> onChunk;
 };
 
 // Transport failures are errors; any HTTP status (including 4xx/5xx) is a response. Bodies of

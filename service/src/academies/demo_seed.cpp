@@ -16,12 +16,9 @@ struct DemoRole {
 };
 
 constexpr DemoRole kRoles[] = {
-    {"owner@demo.veltra.test", kDemoAcademy, "owner"},
-    {"professor@demo.veltra.test", kDemoAcademy, "professor"},
-    {"student1@demo.veltra.test", kDemoAcademy, "student"},
-    {"student2@demo.veltra.test", kDemoAcademy, "student"},
-    {"student3@demo.veltra.test", kDemoAcademy, "student"},
-    {"owner2@demo.veltra.test", kNorthAcademy, "owner"},
+    {"owner@demo.veltra.test", kDemoAcademy, "owner"},      {"professor@demo.veltra.test", kDemoAcademy, "professor"},
+    {"student1@demo.veltra.test", kDemoAcademy, "student"}, {"student2@demo.veltra.test", kDemoAcademy, "student"},
+    {"student3@demo.veltra.test", kDemoAcademy, "student"}, {"owner2@demo.veltra.test", kNorthAcademy, "owner"},
     {"owner@demo.veltra.test", kNorthAcademy, "student"},
 };
 
@@ -37,9 +34,10 @@ std::int64_t ensure_academy(storage::Connection& c, const char* name, const char
 {
     if (auto id = academy_by_name(c, name)) return *id;
     created = true;
-    return c.query_one("INSERT INTO academies (name, description, join_code, is_draft, created_at, updated_at) "
-                       "VALUES (?, ?, ?, 0, ?, ?) RETURNING id",
-                       {std::string(name), std::string(description), std::string(code), now_iso, now_iso})
+    return c
+        .query_one("INSERT INTO academies (name, description, join_code, is_draft, created_at, updated_at) "
+                   "VALUES (?, ?, ?, 0, ?, ?) RETURNING id",
+                   {std::string(name), std::string(description), std::string(code), now_iso, now_iso})
         ->integer(0);
 }
 }  // namespace

@@ -20,13 +20,16 @@ public:
             {"validation.email", "Adresse e-mail invalide.", "Invalid email address."},
             {"validation.url", "Adresse web invalide (http ou https).", "Invalid web address (http or https)."},
             {"validation.size", "Taille d'académie inconnue.", "Unknown academy size."},
-            {"validation.slug", "Uniquement des minuscules, des chiffres et des tirets.", "Only lower-case letters, digits and dashes."},
+            {"validation.slug", "Uniquement des minuscules, des chiffres et des tirets.",
+             "Only lower-case letters, digits and dashes."},
             {"validation.unknown_user", "Utilisateur inconnu.", "Unknown user."},
-            {"academy.join_code_invalid", "Code invalide. Vérifiez le code auprès de votre professeur.", "Invalid code. Check the code with your professor."},
+            {"academy.join_code_invalid", "Code invalide. Vérifiez le code auprès de votre professeur.",
+             "Invalid code. Check the code with your professor."},
             {"academy.already_member", "Vous êtes déjà membre de cette académie.", "You are already a member of this academy."},
             {"academy.slug_taken", "Cette adresse de page est déjà utilisée.", "This page address is already taken."},
             {"academy.member_owner_managed", "Ce profil est géré par l'académie.", "This profile is managed by the academy."},
-            {"academy.cannot_block_owner", "Le propriétaire principal ne peut pas être bloqué.", "The main owner cannot be blocked."},
+            {"academy.cannot_block_owner", "Le propriétaire principal ne peut pas être bloqué.",
+             "The main owner cannot be blocked."},
         };
     }
 

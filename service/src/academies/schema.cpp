@@ -7,7 +7,8 @@ namespace veltra::academies {
 std::vector<core::ModuleMigration> schema_steps()
 {
     return {
-        {"001_academies", R"sql(
+        {"001_academies",
+         R"sql(
 CREATE TABLE academies (
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL,
@@ -29,8 +30,10 @@ CREATE TABLE user_roles (
   UNIQUE (user_id, academy_id)
 );
 CREATE INDEX user_roles_academy ON user_roles(academy_id);
-)sql", {"accounts/001_users"}},
-        {"002_academy_details", R"sql(
+)sql",
+         {"accounts/001_users"}},
+        {"002_academy_details",
+         R"sql(
 ALTER TABLE academies ADD COLUMN address TEXT;
 ALTER TABLE academies ADD COLUMN phone TEXT;
 ALTER TABLE academies ADD COLUMN email TEXT;
@@ -51,14 +54,17 @@ ALTER TABLE academies ADD COLUMN show_team INTEGER NOT NULL DEFAULT 1;
 ALTER TABLE academies ADD COLUMN show_pricing INTEGER NOT NULL DEFAULT 1;
 ALTER TABLE academies ADD COLUMN enable_competition_filtering INTEGER NOT NULL DEFAULT 0;
 CREATE UNIQUE INDEX academies_slug ON academies(slug) WHERE slug IS NOT NULL;
-)sql", {}},
-        {"003_academy_sports", R"sql(
+)sql",
+         {}},
+        {"003_academy_sports",
+         R"sql(
 CREATE TABLE academy_sports (
   academy_id INTEGER NOT NULL REFERENCES academies(id) ON DELETE CASCADE,
   sport_id INTEGER NOT NULL REFERENCES sports(id) ON DELETE CASCADE,
   PRIMARY KEY (academy_id, sport_id)
 );
-)sql", {"sports/001_sports_and_grades"}},
+)sql",
+         {"sports/001_sports_and_grades"}},
     };
 }
 

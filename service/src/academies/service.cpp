@@ -31,8 +31,11 @@ namespace {
 
 json::object role_json(std::int64_t academy_id, const Membership& m)
 {
-    return json::object{{"academy_id", academy_id}, {"role", m.role}, {"status", m.status},
-                        {"createdAt", m.created_at}, {"updatedAt", m.updated_at}};
+    return json::object{{"academy_id", academy_id},
+                        {"role", m.role},
+                        {"status", m.status},
+                        {"createdAt", m.created_at},
+                        {"updatedAt", m.updated_at}};
 }
 
 bool valid_email(const std::string& e)
@@ -164,8 +167,7 @@ void AcademiesService::register_routes(core::Router& router)
                h(&AcademiesService::get));
     router.add(Method::put, "/api/academies/{academyId}", owner, h(&AcademiesService::update));
     router.add(Method::del, "/api/academies/{academyId}", Access::admin(), h(&AcademiesService::remove));
-    router.add(Method::put, "/api/academies/{academyId}/users/{userId}/validate", owner,
-               h(&AcademiesService::validate_member));
+    router.add(Method::put, "/api/academies/{academyId}/users/{userId}/validate", owner, h(&AcademiesService::validate_member));
     router.add(Method::put, "/api/academies/{academyId}/users/{userId}/block", owner, h(&AcademiesService::block_member));
 }
 

@@ -15,8 +15,7 @@ using core::Method;
 using core::Request;
 using core::Response;
 
-AccountsService::AccountsService(storage::Database& db, const core::Clock& clock, const core::Settings& settings,
-                                 crypto::Key key)
+AccountsService::AccountsService(storage::Database& db, const core::Clock& clock, const core::Settings& settings, crypto::Key key)
     : db_(db), clock_(clock), settings_(settings),
       sessions_(clock, SessionPolicy{settings.access_token_ttl, settings.refresh_token_ttl}),
       throttle_(clock, ThrottlePolicy{settings.login_max_attempts, settings.login_window, settings.login_lock}),
@@ -26,9 +25,7 @@ AccountsService::AccountsService(storage::Database& db, const core::Clock& clock
 
 void AccountsService::register_routes(core::Router& r)
 {
-    auto bind = [this](Response (AccountsService::*fn)(Request&)) {
-        return [this, fn](Request& q) { return (this->*fn)(q); };
-    };
+    auto bind = [this](Response (AccountsService::*fn)(Request&)) { return [this, fn](Request& q) { return (this->*fn)(q); }; };
     r.add(Method::post, "/api/auth/login", Access::open(), bind(&AccountsService::login));
     r.add(Method::post, "/api/auth/login/verify-mfa", Access::open(), bind(&AccountsService::verify_mfa_login));
     r.add(Method::post, "/api/auth/refresh", Access::open(), bind(&AccountsService::refresh));
@@ -61,8 +58,7 @@ std::string AccountsService::refresh_cookie(const TokenPair* pair) const
     return c;
 }
 
-Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data,
-                                       const std::string& lang)
+Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data, const std::string& lang)
 {
     boost::json::object body{
         {"access_token", pair.access_token},
@@ -117,8 +113,7 @@ Response AccountsService::login(Request& r)
         if (locked) throw_locked(*locked);
         throw ApiError(401, "auth.invalid_credentials");
     }
-    if (!challenge.empty())
-        return Response::data(boost::json::object{{"mfa_required", true}, {"challenge_token", challenge}});
+    if (!challenge.empty()) return Response::data(boost::json::object{{"mfa_required", true}, {"challenge_token", challenge}});
     return token_answer(*pair, user->id, true, records::reference_lang(r));
 }
 

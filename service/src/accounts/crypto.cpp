@@ -109,8 +109,7 @@ std::optional<std::string> open(const Key& key, std::string_view sealed_hex)
 std::string keyed_hash(const Key& key, std::string_view value)
 {
     unsigned char h[32];
-    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(value.data()), value.size(), key.data(),
-                       key.size());
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(value.data()), value.size(), key.data(), key.size());
     return to_hex(h, sizeof h);
 }
 

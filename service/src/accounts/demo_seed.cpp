@@ -18,12 +18,9 @@ struct DemoPerson {
 // The demo academy's members (their roles come with the academies' demo
 // data), the second academy's owner and a newcomer who belongs nowhere.
 constexpr DemoPerson kPeople[] = {
-    {"owner@demo.veltra.test", "Olivia", "Owner", "black"},
-    {"professor@demo.veltra.test", "Paulo", "Professor", "brown"},
-    {"student1@demo.veltra.test", "Sofia", "Student", "white"},
-    {"student2@demo.veltra.test", "Samuel", "Student", "blue"},
-    {"student3@demo.veltra.test", "Sara", "Student", "purple"},
-    {"owner2@demo.veltra.test", "Nora", "North", nullptr},
+    {"owner@demo.veltra.test", "Olivia", "Owner", "black"},     {"professor@demo.veltra.test", "Paulo", "Professor", "brown"},
+    {"student1@demo.veltra.test", "Sofia", "Student", "white"}, {"student2@demo.veltra.test", "Samuel", "Student", "blue"},
+    {"student3@demo.veltra.test", "Sara", "Student", "purple"}, {"owner2@demo.veltra.test", "Nora", "North", nullptr},
     {"newcomer@demo.veltra.test", "Nico", "Newcomer", nullptr},
 };
 }  // namespace

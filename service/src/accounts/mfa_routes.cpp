@@ -92,8 +92,8 @@ Response AccountsService::mfa_setup(Request& r)
 }
 
 Response AccountsService::confirm_with_code(std::int64_t user_id,
-                                           const std::function<CodeStep(storage::Connection&, const UserRecord&)>& step,
-                                           boost::json::object success)
+                                            const std::function<CodeStep(storage::Connection&, const UserRecord&)>& step,
+                                            boost::json::object success)
 {
     enum class Outcome { ok, locked, wrong, conflict } outcome = Outcome::wrong;
     const char* conflict_key = nullptr;

@@ -18,13 +18,17 @@ public:
     {
         return {
             {"auth.invalid_credentials", "Email ou mot de passe incorrect.", "Incorrect email or password."},
-            {"auth.locked", "Trop de tentatives. Compte verrouillé pour {lock}.", "Too many attempts. Account locked for {lock}."},
+            {"auth.locked", "Trop de tentatives. Compte verrouillé pour {lock}.",
+             "Too many attempts. Account locked for {lock}."},
             {"auth.refresh_invalid", "Session expirée. Veuillez vous reconnecter.", "Session expired. Please log in again."},
             {"mfa.invalid_code", "Code invalide. Veuillez réessayer.", "Invalid code. Please try again."},
-            {"mfa.challenge_invalid", "Session de vérification invalide ou expirée. Veuillez vous reconnecter.", "Invalid or expired verification session. Please log in again."},
-            {"mfa.already_enabled", "La double authentification est déjà activée.", "Two-factor authentication is already enabled."},
+            {"mfa.challenge_invalid", "Session de vérification invalide ou expirée. Veuillez vous reconnecter.",
+             "Invalid or expired verification session. Please log in again."},
+            {"mfa.already_enabled", "La double authentification est déjà activée.",
+             "Two-factor authentication is already enabled."},
             {"mfa.not_enabled", "La double authentification n'est pas activée.", "Two-factor authentication is not enabled."},
-            {"mfa.no_pending_setup", "Aucune configuration en cours. Recommencez la configuration.", "No setup in progress. Please start the setup again."},
+            {"mfa.no_pending_setup", "Aucune configuration en cours. Recommencez la configuration.",
+             "No setup in progress. Please start the setup again."},
             {"validation.code", "Le code doit comporter 6 ou 8 chiffres.", "The code must have 6 or 8 digits."},
             {"validation.code6", "Le code doit comporter 6 chiffres.", "The code must have 6 digits."},
         };

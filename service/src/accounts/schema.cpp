@@ -7,7 +7,8 @@ namespace veltra::accounts {
 std::vector<core::ModuleMigration> schema_steps()
 {
     return {
-        {"001_users", R"sql(
+        {"001_users",
+         R"sql(
 CREATE TABLE users (
   id INTEGER PRIMARY KEY,
   email TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -70,7 +71,8 @@ CREATE TABLE throttles (
   window_start INTEGER NOT NULL,
   locked_until INTEGER
 );
-)sql", {}},
+)sql",
+         {}},
     };
 }
 

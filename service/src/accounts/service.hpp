@@ -71,10 +71,8 @@ class DatabaseAuthenticator final : public core::Authenticator {
 public:
     DatabaseAuthenticator(storage::Database& db, const Sessions& sessions) : db_(db), sessions_(sessions) {}
     std::optional<core::AuthUser> authenticate(std::string_view access_token) override;
-    bool has_academy_role(const core::AuthUser& user, std::int64_t academy_id,
-                          const std::vector<std::string>& roles) override;
-    bool has_academy_entry(const core::AuthUser& user, std::int64_t academy_id,
-                           const std::vector<std::string>& roles) override;
+    bool has_academy_role(const core::AuthUser& user, std::int64_t academy_id, const std::vector<std::string>& roles) override;
+    bool has_academy_entry(const core::AuthUser& user, std::int64_t academy_id, const std::vector<std::string>& roles) override;
 
 private:
     storage::Database& db_;

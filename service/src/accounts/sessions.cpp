@@ -33,11 +33,10 @@ TokenPair Sessions::start(storage::Connection& c, std::int64_t user_id) const
 std::optional<core::AuthUser> Sessions::authenticate(storage::Connection& c, std::string_view access_token) const
 {
     const auto now = core::unix_seconds(clock_.now());
-    auto row = c.query_one(
-        "SELECT s.id, u.id, u.is_admin FROM access_tokens a JOIN sessions s ON s.id = a.session_id "
-        "JOIN users u ON u.id = s.user_id "
-        "WHERE a.token_hash = ? AND a.expires_at > ? AND s.revoked_at IS NULL AND s.expires_at > ?",
-        {crypto::token_hash(access_token), now, now});
+    auto row = c.query_one("SELECT s.id, u.id, u.is_admin FROM access_tokens a JOIN sessions s ON s.id = a.session_id "
+                           "JOIN users u ON u.id = s.user_id "
+                           "WHERE a.token_hash = ? AND a.expires_at > ? AND s.revoked_at IS NULL AND s.expires_at > ?",
+                           {crypto::token_hash(access_token), now, now});
     if (!row) return std::nullopt;
     return core::AuthUser{row->integer(1), row->integer(0), row->integer(2) != 0};
 }
@@ -45,10 +44,9 @@ std::optional<core::AuthUser> Sessions::authenticate(storage::Connection& c, std
 RefreshResult Sessions::refresh(storage::Connection& c, std::string_view refresh_token, TokenPair& out) const
 {
     const auto now = core::unix_seconds(clock_.now());
-    auto row = c.query_one(
-        "SELECT r.session_id, r.used_at, s.revoked_at, s.expires_at FROM refresh_tokens r "
-        "JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?",
-        {crypto::token_hash(refresh_token)});
+    auto row = c.query_one("SELECT r.session_id, r.used_at, s.revoked_at, s.expires_at FROM refresh_tokens r "
+                           "JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?",
+                           {crypto::token_hash(refresh_token)});
     if (!row) return RefreshResult::unknown;
     const auto session_id = row->integer(0);
     if (!row->is_null(2) || row->integer(3) <= now) return RefreshResult::ended;

@@ -31,11 +31,10 @@ std::optional<std::chrono::seconds> Throttle::record_failure(storage::Connection
     // Forget keys whose window and lock are both over, so guessed addresses do not pile up.
     c.execute("DELETE FROM throttles WHERE window_start <= ? AND (locked_until IS NULL OR locked_until <= ?)",
               {now - policy_.window.count(), now});
-    c.execute(
-        "INSERT INTO throttles (key, failures, window_start, locked_until) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (key) DO UPDATE SET failures = excluded.failures, window_start = excluded.window_start, "
-        "locked_until = excluded.locked_until",
-        {key, failures, window_start, locked_until ? storage::Value(*locked_until) : storage::Value(nullptr)});
+    c.execute("INSERT INTO throttles (key, failures, window_start, locked_until) VALUES (?, ?, ?, ?) "
+              "ON CONFLICT (key) DO UPDATE SET failures = excluded.failures, window_start = excluded.window_start, "
+              "locked_until = excluded.locked_until",
+              {key, failures, window_start, locked_until ? storage::Value(*locked_until) : storage::Value(nullptr)});
     if (locked_until) return policy_.lock;
     return std::nullopt;
 }

@@ -38,8 +38,8 @@ std::string base32(std::string_view raw_secret)
 std::string code_at(std::string_view raw_secret, std::int64_t unix_seconds)
 {
     char out[kDigits + 1] = {};
-    if (oath_totp_generate(raw_secret.data(), raw_secret.size(), static_cast<time_t>(unix_seconds), kStepSeconds, 0,
-                           kDigits, out) != OATH_OK)
+    if (oath_totp_generate(raw_secret.data(), raw_secret.size(), static_cast<time_t>(unix_seconds), kStepSeconds, 0, kDigits,
+                           out) != OATH_OK)
         throw std::runtime_error("TOTP generation failed");
     return out;
 }
@@ -75,8 +75,8 @@ std::string percent_encode(std::string_view s)
 
 std::string provisioning_uri(std::string_view base32_secret, std::string_view account, std::string_view issuer)
 {
-    return "otpauth://totp/" + percent_encode(issuer) + ":" + percent_encode(account) + "?secret=" +
-           std::string(base32_secret) + "&issuer=" + percent_encode(issuer) + "&algorithm=SHA1&digits=6&period=30";
+    return "otpauth://totp/" + percent_encode(issuer) + ":" + percent_encode(account) + "?secret=" + std::string(base32_secret) +
+           "&issuer=" + percent_encode(issuer) + "&algorithm=SHA1&digits=6&period=30";
 }
 
 }  // namespace veltra::accounts::totp

@@ -55,11 +55,11 @@ std::optional<UserRecord> find_user_by_email(storage::Connection& c, const std::
 
 std::int64_t create_user(storage::Connection& c, const NewUser& u, const std::string& now_iso)
 {
-    auto row = c.query_one(
-        "INSERT INTO users (email, password_hash, first_name, last_name, is_admin, status, belt_color, created_at, "
-        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-        {normalize_email(u.email), u.password_hash, u.first_name, u.last_name, std::int64_t{u.is_admin ? 1 : 0}, u.status,
-         u.belt_color ? storage::Value(*u.belt_color) : storage::Value(nullptr), now_iso, now_iso});
+    auto row =
+        c.query_one("INSERT INTO users (email, password_hash, first_name, last_name, is_admin, status, belt_color, created_at, "
+                    "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                    {normalize_email(u.email), u.password_hash, u.first_name, u.last_name, std::int64_t{u.is_admin ? 1 : 0},
+                     u.status, u.belt_color ? storage::Value(*u.belt_color) : storage::Value(nullptr), now_iso, now_iso});
     return row->integer(0);
 }
 
@@ -76,8 +76,8 @@ void set_belt_color(storage::Connection& c, std::int64_t user_id, const std::str
 }
 
 namespace {
-bool holds_role(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id,
-                const std::vector<std::string>& roles, bool validated_only)
+bool holds_role(storage::Connection& c, std::int64_t user_id, std::int64_t academy_id, const std::vector<std::string>& roles,
+                bool validated_only)
 {
     auto row = c.query_one("SELECT role, status FROM user_roles WHERE user_id = ? AND academy_id = ?", {user_id, academy_id});
     if (!row || (validated_only && row->text(1) != "validated")) return false;
@@ -107,10 +107,10 @@ bool owns_an_academy(storage::Connection& c, std::int64_t user_id)
 
 boost::json::object current_user(storage::Connection& c, std::int64_t user_id, const std::string& lang)
 {
-    auto u = c.query_one(
-        "SELECT id, email, first_name, last_name, is_admin, status, belt_color, weight_category, gender, birthday, "
-        "phone_number, profile_picture_url, mfa_enabled, created_at, updated_at FROM users WHERE id = ?",
-        {user_id});
+    auto u =
+        c.query_one("SELECT id, email, first_name, last_name, is_admin, status, belt_color, weight_category, gender, birthday, "
+                    "phone_number, profile_picture_url, mfa_enabled, created_at, updated_at FROM users WHERE id = ?",
+                    {user_id});
     if (!u) return {};
     boost::json::object out;
     out["id"] = u->integer(0);

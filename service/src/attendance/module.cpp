@@ -9,8 +9,8 @@
 
 namespace veltra::attendance {
 
-std::int64_t classes_attended(storage::Connection& c, std::int64_t academy_id, std::int64_t student_id,
-                              const std::string& after, const std::string& until)
+std::int64_t classes_attended(storage::Connection& c, std::int64_t academy_id, std::int64_t student_id, const std::string& after,
+                              const std::string& until)
 {
     return c
         .query_one("SELECT COUNT(*) FROM student_classes sc JOIN classes cl ON cl.id = sc.class_id "

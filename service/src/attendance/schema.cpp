@@ -7,7 +7,8 @@ namespace veltra::attendance {
 std::vector<core::ModuleMigration> schema_steps()
 {
     return {
-        {"001_classes", R"sql(
+        {"001_classes",
+         R"sql(
 CREATE TABLE classes (
   id INTEGER PRIMARY KEY,
   academy_id INTEGER NOT NULL REFERENCES academies(id) ON DELETE CASCADE,
@@ -37,7 +38,8 @@ CREATE TABLE student_classes (
   UNIQUE (class_id, student_id)
 );
 CREATE INDEX student_classes_student ON student_classes(student_id, status);
-)sql", {"accounts/001_users", "academies/001_academies", "sports/001_sports_and_grades"}},
+)sql",
+         {"accounts/001_users", "academies/001_academies", "sports/001_sports_and_grades"}},
     };
 }
 

@@ -7,7 +7,8 @@ namespace veltra::competitions {
 std::vector<core::ModuleMigration> schema_steps()
 {
     return {
-        {"001_competitions", R"sql(
+        {"001_competitions",
+         R"sql(
 CREATE TABLE competitions (
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL,
@@ -43,7 +44,8 @@ CREATE TABLE competition_participations (
   UNIQUE (competition_id, user_id)
 );
 CREATE INDEX competition_participations_user ON competition_participations(user_id, status);
-)sql", {"accounts/001_users", "academies/001_academies"}},
+)sql",
+         {"accounts/001_users", "academies/001_academies"}},
     };
 }
 

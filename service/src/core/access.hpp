@@ -82,7 +82,8 @@ private:
     {
         Access out = with(k);
         for (Access* part : {&a, &b}) {
-            if (part->kind == k) for (auto& r : part->rules) out.rules.push_back(std::move(r));
+            if (part->kind == k)
+                for (auto& r : part->rules) out.rules.push_back(std::move(r));
             else out.rules.push_back(std::move(*part));
         }
         return out;

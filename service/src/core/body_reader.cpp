@@ -56,8 +56,7 @@ std::string BodyReader::required_string(const std::string& field)
     return v.value_or("");
 }
 
-std::string BodyReader::required_code(const std::string& field, std::vector<std::size_t> lengths,
-                                      const std::string& message_key)
+std::string BodyReader::required_code(const std::string& field, std::vector<std::size_t> lengths, const std::string& message_key)
 {
     auto v = raw(field);
     if (!v || v->is_null()) {
@@ -156,10 +155,7 @@ std::optional<std::vector<std::int64_t>> BodyReader::integer_list(const std::str
     return out;
 }
 
-void BodyReader::add_error(const std::string& field, const std::string& message_key)
-{
-    errors_.push_back({field, message_key});
-}
+void BodyReader::add_error(const std::string& field, const std::string& message_key) { errors_.push_back({field, message_key}); }
 
 bool BodyReader::has_error(const std::string& field) const
 {

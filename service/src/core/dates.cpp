@@ -82,8 +82,7 @@ std::optional<std::int64_t> parse_iso8601(std::string_view s)
             }
         }
     }
-    return days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + sec -
-           offset;
+    return days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + sec - offset;
 }
 
 std::int64_t whole_months_between(std::int64_t from_unix, std::int64_t to_unix)

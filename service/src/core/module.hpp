@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -46,23 +46,17 @@ struct ModuleMessage {
 // looked up by type by the modules that start after it.
 class ServiceRegistry {
 public:
-    template <class T>
-    void provide(std::shared_ptr<T> service)
-    {
-        services_[std::type_index(typeid(T))] = std::move(service);
-    }
+    template <class T> void provide(std::shared_ptr<T> service) { services_[std::type_index(typeid(T))] = std::move(service); }
 
     // Throws std::logic_error when nobody provided T (a module list out of order).
-    template <class T>
-    T& get() const
+    template <class T> T& get() const
     {
         auto it = services_.find(std::type_index(typeid(T)));
         if (it == services_.end()) throw std::logic_error(std::string("no service provides ") + typeid(T).name());
         return *static_cast<T*>(it->second.get());
     }
 
-    template <class T>
-    T* find() const
+    template <class T> T* find() const
     {
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());

@@ -19,7 +19,8 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text)
 std::optional<std::int64_t> integer_of(const boost::json::value& v)
 {
     if (v.is_int64()) return v.get_int64();
-    if (v.is_uint64() && v.get_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(v.get_uint64());
+    if (v.is_uint64() && v.get_uint64() <= static_cast<std::uint64_t>(INT64_MAX))
+        return static_cast<std::int64_t>(v.get_uint64());
     if (v.is_double()) {
         double d = v.get_double();
         if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9e15) return static_cast<std::int64_t>(d);

@@ -28,12 +28,12 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
     std::map<std::string, std::string> params;               // from the route pattern
     std::string lang = "fr";
-    std::optional<std::string> bearer;                       // Authorization: Bearer ...
+    std::optional<std::string> bearer;  // Authorization: Bearer ...
     std::map<std::string, std::string> cookies;
-    std::string origin;                                      // Origin header, may be empty
-    std::string content_type;                                // Content-Type header, may be empty
+    std::string origin;        // Origin header, may be empty
+    std::string content_type;  // Content-Type header, may be empty
     std::string raw_body;
-    boost::json::value body;                                 // null when there was no body
+    boost::json::value body;  // null when there was no body
     std::optional<AuthUser> user;
 
     std::optional<std::string> query_value(std::string_view name) const;
@@ -45,7 +45,7 @@ struct Request {
     std::optional<std::int64_t> query_date(std::string_view name) const;     // ISO 8601, as seconds since the epoch
     std::optional<std::string> cookie(std::string_view name) const;
     const std::string& param(const std::string& name) const;  // throws when the route has no such parameter
-    std::int64_t param_int(const std::string& name) const;   // 404 when not a number
+    std::int64_t param_int(const std::string& name) const;    // 404 when not a number
     const AuthUser& signed_in() const;                        // the router guarantees it on signed-in routes
 };
 

@@ -34,12 +34,10 @@ std::vector<Router::Segment> Router::compile(std::string_view pattern)
         throw std::logic_error("route outside /api/ and /objects/: " + std::string(pattern));
     std::vector<Segment> out;
     for (auto& part : split_path(pattern)) {
-        if (part.size() > 2 && part.front() == '{' && part.back() == '}')
-            out.push_back({part.substr(1, part.size() - 2), true});
+        if (part.size() > 2 && part.front() == '{' && part.back() == '}') out.push_back({part.substr(1, part.size() - 2), true});
         else if (part.find_first_of("{}") != std::string::npos)
             throw std::logic_error("malformed route pattern: " + std::string(pattern));
-        else
-            out.push_back({part, false});
+        else out.push_back({part, false});
     }
     return out;
 }
@@ -224,8 +222,8 @@ Response Router::dispatch(Request& request) const
         log::warn(std::string("busy on ") + std::string(method_name(request.method)) + " " + request.path + ": " + e.what());
         return error_response(ApiError(503, "error.unavailable"), request.lang);
     } catch (const std::exception& e) {
-        log::error(std::string("handler failed on ") + std::string(method_name(request.method)) + " " + request.path +
-                   ": " + e.what());
+        log::error(std::string("handler failed on ") + std::string(method_name(request.method)) + " " + request.path + ": " +
+                   e.what());
         return error_response(ApiError(500, "error.internal"), request.lang);
     } catch (...) {
         log::error("handler failed on " + request.path + " with an unknown exception");

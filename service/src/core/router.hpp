@@ -33,8 +33,7 @@ public:
     virtual ~Authenticator() = default;
     virtual std::optional<AuthUser> authenticate(std::string_view access_token) = 0;
     // A validated entry with one of the roles in the academy.
-    virtual bool has_academy_role(const AuthUser& user, std::int64_t academy_id,
-                                  const std::vector<std::string>& roles) = 0;
+    virtual bool has_academy_role(const AuthUser& user, std::int64_t academy_id, const std::vector<std::string>& roles) = 0;
     // An entry of any status with one of the roles; by default validated entries only.
     virtual bool has_academy_entry(const AuthUser& user, std::int64_t academy_id, const std::vector<std::string>& roles)
     {

@@ -17,7 +17,8 @@ const std::vector<SettingInfo>& setting_catalogue()
          "veltra://localhost,http://localhost:5173,http://127.0.0.1:5173,http://localhost:4173,http://127.0.0.1:4173",
          "comma-separated origins allowed to call with credentials (replaces the default list)"},
         {"max-body-bytes", "VELTRA_MAX_BODY_BYTES", "1048576", "larger request bodies are answered 413"},
-        {"request-timeout", "VELTRA_REQUEST_TIMEOUT", "30", "seconds a connection may take to send one request, idle time included"},
+        {"request-timeout", "VELTRA_REQUEST_TIMEOUT", "30",
+         "seconds a connection may take to send one request, idle time included"},
         {"shutdown-grace", "VELTRA_SHUTDOWN_GRACE", "10", "seconds in-flight requests get after SIGTERM"},
         {"access-token-ttl", "VELTRA_ACCESS_TOKEN_TTL", "900", "access token lifetime in seconds"},
         {"refresh-token-ttl", "VELTRA_REFRESH_TOKEN_TTL", "2592000", "sign-in (refresh token) lifetime in seconds"},
@@ -26,19 +27,23 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"login-lock", "VELTRA_LOGIN_LOCK", "900", "lock duration in seconds"},
         {"login-window", "VELTRA_LOGIN_WINDOW", "900", "seconds over which failures are counted"},
         {"cookie-secure", "VELTRA_COOKIE_SECURE", "false", "mark the refresh cookie Secure (set to true behind HTTPS)"},
-        {"secret-key", "VELTRA_SECRET_KEY", "", "64 hex digits sealing second-factor secrets; empty: generated into <data-dir>/secret.key"},
+        {"secret-key", "VELTRA_SECRET_KEY", "",
+         "64 hex digits sealing second-factor secrets; empty: generated into <data-dir>/secret.key"},
         {"db-connections", "VELTRA_DB_CONNECTIONS", "4", "SQLite connections in the pool"},
         {"db-busy-timeout", "VELTRA_DB_BUSY_TIMEOUT", "5000", "milliseconds to wait for a locked database"},
         {"maintenance", "VELTRA_MAINTENANCE", "false", "GET /api/config reports maintenance"},
         {"maintenance-message", "VELTRA_MAINTENANCE_MESSAGE", "", "text shown during maintenance"},
         {"android-last-version", "VELTRA_ANDROID_LAST_VERSION", "1.0.8", "newest client version"},
-        {"android-last-mandatory-version", "VELTRA_ANDROID_LAST_MANDATORY_VERSION", "1.0.0", "oldest client version still allowed"},
+        {"android-last-mandatory-version", "VELTRA_ANDROID_LAST_MANDATORY_VERSION", "1.0.0",
+         "oldest client version still allowed"},
         {"demo-password", "VELTRA_DEMO_PASSWORD", "veltra-demo", "password of the accounts made by seed-demo"},
         {"log-level", "VELTRA_LOG_LEVEL", "info", "debug, info, warn or error"},
         {"access-log", "VELTRA_ACCESS_LOG", "true", "log one line per request (method, path, status, time)"},
         {"objects-backend", "VELTRA_OBJECTS_BACKEND", "local", "where uploaded files are kept: local (<data-dir>/objects/)"},
-        {"objects-signing-key", "VELTRA_OBJECTS_SIGNING_KEY", "", "64 hex digits signing upload and read addresses; empty: derived from the secret key"},
-        {"objects-base-url", "VELTRA_OBJECTS_BASE_URL", "", "scheme and host clients reach /objects/ addresses at; empty: http://<listen>"},
+        {"objects-signing-key", "VELTRA_OBJECTS_SIGNING_KEY", "",
+         "64 hex digits signing upload and read addresses; empty: derived from the secret key"},
+        {"objects-base-url", "VELTRA_OBJECTS_BASE_URL", "",
+         "scheme and host clients reach /objects/ addresses at; empty: http://<listen>"},
         {"max-upload-bytes", "VELTRA_MAX_UPLOAD_BYTES", "10485760", "larger bodies sent to upload addresses are answered 413"},
         {"dev-outbox", "VELTRA_DEV_OUTBOX", "false", "serve GET /api/dev/outbox, every notice to every user (development only)"},
     };
@@ -52,8 +57,7 @@ std::int64_t to_int(const std::string& name, const std::string& v, std::int64_t 
     std::int64_t out = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
     if (ec != std::errc{} || p != v.data() + v.size() || out < min || out > max)
-        throw SettingsError(name + ": expected a whole number from " + std::to_string(min) + " to " +
-                            std::to_string(max));
+        throw SettingsError(name + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
     return out;
 }
 

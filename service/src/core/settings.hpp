@@ -13,8 +13,8 @@
 namespace veltra::core {
 
 struct SettingInfo {
-    std::string flag;         // "access-token-ttl"
-    std::string env;          // "VELTRA_ACCESS_TOKEN_TTL"
+    std::string flag;  // "access-token-ttl"
+    std::string env;   // "VELTRA_ACCESS_TOKEN_TTL"
     std::string default_value;
     std::string description;
 };
@@ -64,8 +64,7 @@ struct Settings {
 
     // Reads the environment, then the flags (already split into words).
     // Unknown flags and malformed values throw SettingsError.
-    static Settings load(const std::vector<std::string>& flags,
-                         const std::map<std::string, std::string>& environment);
+    static Settings load(const std::vector<std::string>& flags, const std::map<std::string, std::string>& environment);
 };
 
 std::map<std::string, std::string> current_environment();

@@ -114,8 +114,7 @@ net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stre
         }
         HttpRequest req = parser.release();
         auto res = co_await net::co_spawn(
-            state.workers, [&]() -> net::awaitable<HttpResponse> { co_return handle_request(state, req); },
-            net::use_awaitable);
+            state.workers, [&]() -> net::awaitable<HttpResponse> { co_return handle_request(state, req); }, net::use_awaitable);
         const bool keep = req.keep_alive() && !state.stopping;
         res.keep_alive(keep);
         stream.expires_after(settings.request_timeout);

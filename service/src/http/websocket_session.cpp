@@ -17,8 +17,7 @@ constexpr std::string_view kTokenProtocolPrefix = "Bearer-";
 
 class LiveSession final : public core::LiveConnection, public std::enable_shared_from_this<LiveSession> {
 public:
-    LiveSession(beast::tcp_stream stream, net::thread_pool& workers)
-        : ws(std::move(stream)), handlers(net::make_strand(workers))
+    LiveSession(beast::tcp_stream stream, net::thread_pool& workers) : ws(std::move(stream)), handlers(net::make_strand(workers))
     {
     }
 
@@ -59,9 +58,7 @@ public:
         queue.clear();
         net::co_spawn(
             ws.get_executor(),
-            [self = shared_from_this(), code]() -> net::awaitable<void> {
-                co_await self->ws.async_close(code, use_tuple);
-            },
+            [self = shared_from_this(), code]() -> net::awaitable<void> { co_await self->ws.async_close(code, use_tuple); },
             net::detached);
     }
 

@@ -35,14 +35,14 @@ std::shared_ptr<Subscription> LiveHub::join(std::shared_ptr<core::LiveConnection
     // that snapshot reflects and the ones it does not.
     db_.transaction([&](storage::Connection& tx) {
         auto state = snapshot(tx, topic);
-        fanout_->at_commit(tx, [this, subscription, event = std::move(state.event),
-                                data = boost::json::serialize(state.data)] { attach(subscription, event, data); });
+        fanout_->at_commit(tx, [this, subscription, event = std::move(state.event), data = boost::json::serialize(state.data)] {
+            attach(subscription, event, data);
+        });
     });
     return subscription;
 }
 
-void LiveHub::attach(const std::shared_ptr<Subscription>& subscription, const std::string& event,
-                     const std::string& data_json)
+void LiveHub::attach(const std::shared_ptr<Subscription>& subscription, const std::string& event, const std::string& data_json)
 {
     std::lock_guard lock(mutex_);
     if (subscription->left) return;  // closed before its place in the order came
@@ -72,8 +72,7 @@ void LiveHub::deliver(const FanoutEvent& event)
     auto it = topics_.find(event.topic);
     if (it == topics_.end()) return;
     auto& topic = it->second;
-    const core::SharedText text =
-        std::make_shared<const std::string>(wire_message(event.event, ++topic.seq, event.data_json));
+    const core::SharedText text = std::make_shared<const std::string>(wire_message(event.event, ++topic.seq, event.data_json));
     for (const auto& viewer : topic.viewers) viewer->connection->send(text);
 }
 

@@ -7,7 +7,8 @@ namespace veltra::live {
 
 void LiveHub::serve(core::Router& router, LiveRoute route)
 {
-    if (!route.topic_of || !route.snapshot) throw std::logic_error("live route " + route.pattern + " needs a topic and a snapshot");
+    if (!route.topic_of || !route.snapshot)
+        throw std::logic_error("live route " + route.pattern + " needs a topic and a snapshot");
     auto shared = std::make_shared<const LiveRoute>(std::move(route));
     router.add_live(shared->pattern, shared->access,
                     [this, shared](const core::Request& request, std::shared_ptr<core::LiveConnection> connection) {

@@ -32,8 +32,8 @@ accounts::crypto::Key address_signing_key(const core::Settings& settings, const 
     }
     static constexpr std::string_view context = "veltra object address signing v1";
     accounts::crypto::Key derived{};
-    crypto_generichash(derived.data(), derived.size(), reinterpret_cast<const unsigned char*>(context.data()),
-                       context.size(), service_secret_key.data(), service_secret_key.size());
+    crypto_generichash(derived.data(), derived.size(), reinterpret_cast<const unsigned char*>(context.data()), context.size(),
+                       service_secret_key.data(), service_secret_key.size());
     return derived;
 }
 

@@ -24,8 +24,7 @@ public:
     // 64 hex digits.
     std::string sign(AddressAction action, std::string_view object_key, std::int64_t expires_at) const;
     // Constant-time comparison; says nothing about expiry.
-    bool verify(AddressAction action, std::string_view object_key, std::int64_t expires_at,
-                std::string_view signature) const;
+    bool verify(AddressAction action, std::string_view object_key, std::int64_t expires_at, std::string_view signature) const;
 
 private:
     accounts::crypto::Key key_;
@@ -34,7 +33,6 @@ private:
 // The objects-signing-key setting when set; otherwise a key derived from the
 // service's secret key (never the secret key itself, so a leaked signing key
 // opens no sealed secret).
-accounts::crypto::Key address_signing_key(const core::Settings& settings,
-                                          const accounts::crypto::Key& service_secret_key);
+accounts::crypto::Key address_signing_key(const core::Settings& settings, const accounts::crypto::Key& service_secret_key);
 
 }  // namespace veltra::objects

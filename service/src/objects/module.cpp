@@ -25,7 +25,8 @@ public:
     {
         // Owners are not a foreign key: a user's files are removed by the
         // features that hold them (Objects::remove), which also drops the bytes.
-        return {{"001_objects", R"sql(
+        return {{"001_objects",
+                 R"sql(
 CREATE TABLE objects (
   id INTEGER PRIMARY KEY,
   object_key TEXT NOT NULL UNIQUE,
@@ -58,8 +59,7 @@ CREATE INDEX objects_owner ON objects(owner_user_id);
              "This address has expired. Please start again."},
             {"objects.already_uploaded", "Ce fichier a déjà été envoyé.", "This file has already been uploaded."},
             {"validation.unknown_purpose", "Usage de fichier inconnu.", "Unknown file purpose."},
-            {"validation.object_not_ready", "Fichier introuvable ou pas encore envoyé.",
-             "File not found or not uploaded yet."},
+            {"validation.object_not_ready", "Fichier introuvable ou pas encore envoyé.", "File not found or not uploaded yet."},
         };
     }
 

@@ -15,8 +15,8 @@ constexpr const char* kColumns =
 
 ObjectRecord to_record(const storage::Row& r)
 {
-    return {r.integer(0), r.text(1), r.integer(2), r.text(3), r.text(4), r.integer(5),
-            r.text(6), r.integer(7), r.integer(8), r.optional_integer(9)};
+    return {r.integer(0), r.text(1), r.integer(2), r.text(3),    r.text(4),
+            r.integer(5), r.text(6), r.integer(7), r.integer(8), r.optional_integer(9)};
 }
 
 std::optional<std::int64_t> to_int(std::string_view text)
@@ -147,8 +147,7 @@ core::Response Objects::serve(std::string_view key, const std::optional<std::str
     // Stored files are data, never a page: no scripts, no plugins, even if a
     // browser were to render one.
     res.header("Content-Security-Policy", "default-src 'none'; sandbox");
-    if (expires)
-        res.header("Cache-Control", "private, max-age=" + std::to_string(std::max<std::int64_t>(0, *expires - now())));
+    if (expires) res.header("Cache-Control", "private, max-age=" + std::to_string(std::max<std::int64_t>(0, *expires - now())));
     else  // a key's bytes never change: uploads are single use
         res.header("Cache-Control", "public, max-age=31536000, immutable");
     return res;
@@ -179,8 +178,8 @@ std::optional<ObjectRecord> Objects::find(storage::Connection& c, std::int64_t i
     return to_record(*row);
 }
 
-ObjectRecord Objects::require_ready(storage::Connection& c, std::int64_t id, std::int64_t owner_user_id,
-                                    std::string_view purpose, const std::string& field) const
+ObjectRecord Objects::require_ready(storage::Connection& c, std::int64_t id, std::int64_t owner_user_id, std::string_view purpose,
+                                    const std::string& field) const
 {
     auto record = find(c, id);
     if (!record || record->state != "ready" || record->owner_user_id != owner_user_id || record->purpose != purpose)
@@ -193,9 +192,9 @@ void Objects::remove(std::string_view key)
     if (!is_object_key(key)) return;
     std::int64_t changed = 0;
     db_.transaction([&](storage::Connection& c) {
-        changed = c.execute("UPDATE objects SET state = 'deleted' WHERE object_key = ? AND state <> 'deleted'",
-                            {std::string(key)})
-                      .changes;
+        changed =
+            c.execute("UPDATE objects SET state = 'deleted' WHERE object_key = ? AND state <> 'deleted'", {std::string(key)})
+                .changes;
     });
     if (changed) store_->remove(key);
 }
@@ -205,8 +204,8 @@ std::size_t Objects::remove_expired_uploads()
     std::vector<std::string> keys;
     db_.transaction([&](storage::Connection& c) {
         for (const auto& row : c.query("UPDATE objects SET state = 'deleted' WHERE state = 'pending' AND expires_at < ? "
-                                        "RETURNING object_key",
-                                        {now()}))
+                                       "RETURNING object_key",
+                                       {now()}))
             keys.push_back(row.text(0));
     });
     // A failed upload transaction may have left bytes behind; drop them.

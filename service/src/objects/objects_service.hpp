@@ -26,18 +26,18 @@ struct ObjectRecord {
     std::int64_t owner_user_id = 0;
     std::string purpose;
     std::string content_type;
-    std::int64_t size = 0;          // declared at presign; the actual size once ready
-    std::string state;              // "pending", "ready" or "deleted"
-    std::int64_t created_at = 0;    // unix seconds
-    std::int64_t expires_at = 0;    // the upload address's end
+    std::int64_t size = 0;        // declared at presign; the actual size once ready
+    std::string state;            // "pending", "ready" or "deleted"
+    std::int64_t created_at = 0;  // unix seconds
+    std::int64_t expires_at = 0;  // the upload address's end
     std::optional<std::int64_t> uploaded_at;
 };
 
 struct UploadAddress {
     std::int64_t object_id = 0;
     std::string key;
-    std::string url;            // absolute; PUT the bytes there, without a bearer token
-    std::string content_type;   // to send as Content-Type
+    std::string url;           // absolute; PUT the bytes there, without a bearer token
+    std::string content_type;  // to send as Content-Type
     std::int64_t expires_at = 0;
 };
 
@@ -50,8 +50,7 @@ public:
     // Records a pending object of the owner and signs its upload address.
     // ApiError: 422 unknown purpose or size below 1, 415 type not allowed,
     // 413 over the purpose's cap.
-    UploadAddress presign(std::int64_t owner_user_id, std::string_view purpose, std::string_view content_type,
-                          std::int64_t size);
+    UploadAddress presign(std::int64_t owner_user_id, std::string_view purpose, std::string_view content_type, std::int64_t size);
 
     // The upload address's work: the signature, the address's life and single
     // use, the declared type, the size and the bytes' own type; then stores the
@@ -76,8 +75,8 @@ public:
     // For a feature confirming an upload (a photo id sent after the PUT): the
     // object when it is ready, belongs to owner_user_id and has that purpose;
     // otherwise ApiError 422 on `field` (validation.object_not_ready).
-    ObjectRecord require_ready(storage::Connection& c, std::int64_t id, std::int64_t owner_user_id,
-                               std::string_view purpose, const std::string& field) const;
+    ObjectRecord require_ready(storage::Connection& c, std::int64_t id, std::int64_t owner_user_id, std::string_view purpose,
+                               const std::string& field) const;
 
     // Marks the object deleted and drops its bytes. Unknown keys are ignored.
     void remove(std::string_view key);

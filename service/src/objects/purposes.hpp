@@ -30,13 +30,13 @@ enum class Serving {
 using UploadAccess = std::function<bool(const core::Request&)>;
 
 struct PurposePolicy {
-    std::string name;                             // [a-z0-9_], at most 64 characters
-    std::vector<std::string> types;               // allowed, checked by the bytes (content_types.hpp)
-    std::size_t max_bytes = 0;                    // larger uploads: 413
-    std::chrono::seconds upload_ttl{15 * 60};     // lifetime of the (single-use) upload address
+    std::string name;                          // [a-z0-9_], at most 64 characters
+    std::vector<std::string> types;            // allowed, checked by the bytes (content_types.hpp)
+    std::size_t max_bytes = 0;                 // larger uploads: 413
+    std::chrono::seconds upload_ttl{15 * 60};  // lifetime of the (single-use) upload address
     Serving serving = Serving::signed_read;
-    std::chrono::seconds read_ttl{60 * 60};       // lifetime of signed read addresses
-    UploadAccess may_presign = {};                // empty: any signed-in user
+    std::chrono::seconds read_ttl{60 * 60};  // lifetime of signed read addresses
+    UploadAccess may_presign = {};           // empty: any signed-in user
 
     // For purposes whose uploads start from the feature's own endpoint
     // (which calls Objects::presign after its own access rule).

@@ -16,7 +16,8 @@ public:
     std::vector<core::ModuleMigration> migrations() const override
     {
         // A notice goes with its recipient's account.
-        return {{"001_outbox_notices", R"sql(
+        return {{"001_outbox_notices",
+                 R"sql(
 CREATE TABLE outbox_notices (
   id INTEGER PRIMARY KEY,
   recipient_user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,

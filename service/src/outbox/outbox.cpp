@@ -17,9 +17,9 @@ std::int64_t DatabaseOutbox::notify(storage::Connection& c, std::int64_t recipie
                                     const boost::json::object& payload)
 {
     if (!is_notice_kind(kind)) throw std::invalid_argument("malformed notice kind: " + std::string(kind));
-    auto row = c.query_one(
-        "INSERT INTO outbox_notices (recipient_user_id, kind, payload, created_at) VALUES (?, ?, ?, ?) RETURNING id",
-        {recipient_user_id, std::string(kind), boost::json::serialize(payload), core::unix_seconds(clock_.now())});
+    auto row =
+        c.query_one("INSERT INTO outbox_notices (recipient_user_id, kind, payload, created_at) VALUES (?, ?, ?, ?) RETURNING id",
+                    {recipient_user_id, std::string(kind), boost::json::serialize(payload), core::unix_seconds(clock_.now())});
     return row->integer(0);
 }
 

@@ -11,9 +11,9 @@
 namespace veltra::platform {
 
 struct CrashReportLimits {
-    std::size_t max_event_bytes = 64 * 1024;   // larger events are answered 413
-    std::size_t max_text_chars = 4000;         // message, url and release are cut to this
-    std::int64_t max_stored_events = 10'000;   // the oldest events make room for new ones
+    std::size_t max_event_bytes = 64 * 1024;  // larger events are answered 413
+    std::size_t max_text_chars = 4000;        // message, url and release are cut to this
+    std::int64_t max_stored_events = 10'000;  // the oldest events make room for new ones
 };
 
 // POST /api/crash-reports (open: errors happen before sign-in too).

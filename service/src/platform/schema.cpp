@@ -7,7 +7,8 @@ namespace veltra::platform {
 std::vector<core::ModuleMigration> schema_steps()
 {
     return {
-        {"001_crash_events", R"sql(
+        {"001_crash_events",
+         R"sql(
 CREATE TABLE crash_events (
   id INTEGER PRIMARY KEY,
   received_at INTEGER NOT NULL,
@@ -18,7 +19,8 @@ CREATE TABLE crash_events (
   url TEXT NOT NULL,
   payload TEXT NOT NULL
 );
-)sql", {}},
+)sql",
+         {}},
     };
 }
 

@@ -15,8 +15,8 @@ const char* const kSportColumns =
 
 json::object sport_json(const storage::Row& row)
 {
-    return json::object{{"id", row.integer(0)}, {"slug", row.text(1)}, {"canGraduate", row.integer(2) != 0},
-                        {"name", row.text(3)}};
+    return json::object{
+        {"id", row.integer(0)}, {"slug", row.text(1)}, {"canGraduate", row.integer(2) != 0}, {"name", row.text(3)}};
 }
 
 const char* const kAcademyColumns =

@@ -40,9 +40,9 @@ const char* const kGradeColumns =
 json::object grade_json(const storage::Row& r)
 {
     using records::text_or_null;
-    return json::object{{"id", r.integer(0)},          {"sportId", r.integer(1)},         {"code", r.text(2)},
-                        {"name", r.text(3)},           {"primaryColor", r.text(4)},       {"secondaryColor", text_or_null(r, 5)},
-                        {"sortOrder", r.integer(6)},   {"isChildGrade", r.integer(7) != 0}};
+    return json::object{{"id", r.integer(0)},        {"sportId", r.integer(1)},          {"code", r.text(2)},
+                        {"name", r.text(3)},         {"primaryColor", r.text(4)},        {"secondaryColor", text_or_null(r, 5)},
+                        {"sortOrder", r.integer(6)}, {"isChildGrade", r.integer(7) != 0}};
 }
 
 }  // namespace veltra::sports

@@ -35,8 +35,8 @@ public:
         ctx.router.add(Method::get, "/api/sports", Access::signed_in(), [&db](core::Request& r) {
             json::array out;
             db.read([&](storage::Connection& c) {
-                for (const auto& row : c.query(std::string(records::kSportColumns) + "ORDER BY s.sort_order",
-                                               {records::reference_lang(r)}))
+                for (const auto& row :
+                     c.query(std::string(records::kSportColumns) + "ORDER BY s.sort_order", {records::reference_lang(r)}))
                     out.push_back(records::sport_json(row));
             });
             return core::Response::data(std::move(out));

@@ -7,7 +7,8 @@ namespace veltra::sports {
 std::vector<core::ModuleMigration> schema_steps()
 {
     return {
-        {"001_sports_and_grades", R"sql(
+        {"001_sports_and_grades",
+         R"sql(
 CREATE TABLE sports (
   id INTEGER PRIMARY KEY,
   slug TEXT NOT NULL UNIQUE,
@@ -36,7 +37,8 @@ CREATE TABLE grade_names (
   name TEXT NOT NULL,
   PRIMARY KEY (grade_id, lang)
 );
-)sql", {}},
+)sql",
+         {}},
         {"002_reference_data", reference_data_sql(), {}},
     };
 }

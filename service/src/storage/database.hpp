@@ -41,7 +41,7 @@ public:
     bool is_null(std::size_t i) const { return std::holds_alternative<std::nullptr_t>(values_.at(i)); }
     std::int64_t integer(std::size_t i) const;
     double real(std::size_t i) const;
-    std::string text(std::size_t i) const;                   // "" for NULL
+    std::string text(std::size_t i) const;  // "" for NULL
     std::optional<std::string> optional_text(std::size_t i) const;
     std::optional<std::int64_t> optional_integer(std::size_t i) const;
     std::size_t size() const { return values_.size(); }

@@ -47,8 +47,7 @@ struct MigrationReport {
 
 // Records the legacy versions' steps as applied (once), then applies every
 // planned step not yet recorded, each in its own transaction with its record.
-MigrationReport migrate(Database& db, const std::vector<ModuleSteps>& modules,
-                        const std::vector<LegacyVersion>& legacy = {});
+MigrationReport migrate(Database& db, const std::vector<ModuleSteps>& modules, const std::vector<LegacyVersion>& legacy = {});
 
 // Recorded steps as "<module>/<id>", in applied order.
 std::vector<std::string> applied_steps(Database& db);

@@ -59,8 +59,7 @@ public:
 
     SqliteConnection(const std::filesystem::path& file, const SqliteOptions& options)
     {
-        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -177,8 +176,8 @@ private:
         auto it = statements_.find(key);
         sqlite3_stmt* stmt = nullptr;
         if (it == statements_.end()) {
-            int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
-                                        &stmt, nullptr);
+            int rc =
+                sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
             if (rc != SQLITE_OK) throw StorageError(std::string("cannot prepare: ") + sqlite3_errmsg(db_));
             statements_.emplace(std::move(key), stmt);
         } else {

@@ -51,9 +51,13 @@ struct DemoPath {
 const std::vector<DemoPath>& demo_paths()
 {
     static const std::vector<DemoPath> p = {
-        {"Blue", "Blue belt promotion", "Fundamentals mastered and regular training",
+        {"Blue",
+         "Blue belt promotion",
+         "Fundamentals mastered and regular training",
          {{"classes_attended", 30, 0}, {"time_since_last_belt", 1, 6}}},
-        {"Purple", "Purple belt promotion", "Solid game, competition experience",
+        {"Purple",
+         "Purple belt promotion",
+         "Solid game, competition experience",
          {{"classes_attended", 60, 0}, {"competition_participations", 1, 0}, {"time_since_last_belt", 1, 18}}},
     };
     return p;
@@ -84,11 +88,11 @@ int seed_paths(storage::Connection& c, std::int64_t academy, std::int64_t jjb, c
         auto grade = sports::grade_by_code(c, jjb, p.grade);
         if (!grade || c.query_one("SELECT 1 FROM graduation_paths WHERE academy_id = ? AND grade_id = ?", {academy, *grade}))
             continue;
-        const auto path_id = c.query_one("INSERT INTO graduation_paths (academy_id, sport_id, grade_id, name, description, "
-                                         "active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?) RETURNING id",
-                                         {academy, jjb, *grade, std::string(p.name), std::string(p.description), now_iso,
-                                          now_iso})
-                                 ->integer(0);
+        const auto path_id =
+            c.query_one("INSERT INTO graduation_paths (academy_id, sport_id, grade_id, name, description, "
+                        "active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?) RETURNING id",
+                        {academy, jjb, *grade, std::string(p.name), std::string(p.description), now_iso, now_iso})
+                ->integer(0);
         std::int64_t position = 0;
         for (const auto& cr : p.criteria)
             c.execute("INSERT INTO graduation_path_criteria (path_id, position, type, threshold, min_months) "

@@ -82,8 +82,7 @@ core::Response TrainingService::save_path(core::Request& r, std::optional<std::i
             else if (!s->can_graduate) in.add_error("sportId", "validation.sport_cannot_graduate");
         }
         auto grade_id = in.integer("gradeId", true, 1, "validation.unknown_grade");
-        if (grade_id && sport_id && !in.has_error("sportId") &&
-            !sports::grade_of_sport(c, *grade_id, *sport_id))
+        if (grade_id && sport_id && !in.has_error("sportId") && !sports::grade_of_sport(c, *grade_id, *sport_id))
             in.add_error("gradeId", "validation.unknown_grade");
         auto name = in.text("name", true, 100, "validation.name_length");
         auto description = in.text("description", false, 1000, "validation.text_too_long");
@@ -245,8 +244,7 @@ core::Response TrainingService::analytics(core::Request& r)
     json::object out;
     db_.read([&](storage::Connection& c) {
         if (!academies::academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");
-        if (!sports::sport_by_id(c, *sport_id))
-            throw core::validation_error({{"sportId", "validation.unknown_sport"}});
+        if (!sports::sport_by_id(c, *sport_id)) throw core::validation_error({{"sportId", "validation.unknown_sport"}});
         out = analytics_json(c, academy_id, *sport_id, reference_lang(r));
     });
     return core::Response::data(std::move(out));

@@ -55,8 +55,8 @@ std::optional<Path> load_path(storage::Connection& c, std::int64_t academy_id, s
 std::vector<Path> load_paths(storage::Connection& c, std::int64_t academy_id)
 {
     std::vector<Path> out;
-    for (const auto& row : c.query(std::string(kPathColumns) + "WHERE p.academy_id = ? ORDER BY s.sort_order, g.sort_order",
-                                   {academy_id}))
+    for (const auto& row :
+         c.query(std::string(kPathColumns) + "WHERE p.academy_id = ? ORDER BY s.sort_order, g.sort_order", {academy_id}))
         out.push_back(path_from_row(c, row));
     return out;
 }
@@ -149,8 +149,7 @@ std::vector<StudentProgress> path_progress(storage::Connection& c, const Path& p
     return out;
 }
 
-std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id,
-                                           std::int64_t now_unix)
+std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id, std::int64_t now_unix)
 {
     auto rows = member_figures(c, path.academy_id, path.sport_id, now_unix, user_id);
     if (rows.empty()) return std::nullopt;
@@ -239,7 +238,8 @@ json::object analytics_json(storage::Connection& c, std::int64_t academy_id, std
         previous_time = t;
     }
     json::array belts;
-    for (const auto& g : c.query(std::string(sports::kGradeColumns) + "WHERE g.sport_id = ? ORDER BY g.sort_order", {lang, sport_id})) {
+    for (const auto& g :
+         c.query(std::string(sports::kGradeColumns) + "WHERE g.sport_id = ? ORDER BY g.sort_order", {lang, sport_id})) {
         auto it = days_by_code.find(g.text(2));
         if (it == days_by_code.end() || it->second.empty()) continue;
         auto days = it->second;

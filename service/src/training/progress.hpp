@@ -82,8 +82,7 @@ std::vector<StudentProgress> path_progress(storage::Connection& c, const Path& p
 
 // One member's progress; nullopt when he holds no validated or owner-managed
 // entry in the academy.
-std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id,
-                                           std::int64_t now_unix);
+std::optional<StudentProgress> progress_of(storage::Connection& c, const Path& path, std::int64_t user_id, std::int64_t now_unix);
 
 struct PathCounts {
     std::int64_t qualified = 0;

@@ -7,7 +7,8 @@ namespace veltra::training {
 std::vector<core::ModuleMigration> schema_steps()
 {
     return {
-        {"001_graduations_and_paths", R"sql(
+        {"001_graduations_and_paths",
+         R"sql(
 CREATE TABLE graduations (
   id INTEGER PRIMARY KEY,
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -42,7 +43,8 @@ CREATE TABLE graduation_path_criteria (
   min_months INTEGER
 );
 CREATE INDEX graduation_path_criteria_path ON graduation_path_criteria(path_id, position);
-)sql", {"accounts/001_users", "academies/001_academies", "sports/001_sports_and_grades"}},
+)sql",
+         {"accounts/001_users", "academies/001_academies", "sports/001_sports_and_grades"}},
     };
 }
 

@@ -30,10 +30,10 @@ constexpr const char* kGraduationColumns =
 json::object graduation_json(const storage::Row& r)
 {
     using records::text_or_null;
-    return json::object{{"id", r.integer(0)},         {"userId", r.integer(1)},      {"sportId", r.integer(2)},
-                        {"sportSlug", r.text(3)},     {"beltColor", r.text(4)},      {"dateAwarded", r.text(5)},
-                        {"awardedBy", text_or_null(r, 6)}, {"notes", text_or_null(r, 7)}, {"createdAt", r.text(8)},
-                        {"updatedAt", r.text(9)}};
+    return json::object{
+        {"id", r.integer(0)},     {"userId", r.integer(1)},   {"sportId", r.integer(2)},         {"sportSlug", r.text(3)},
+        {"beltColor", r.text(4)}, {"dateAwarded", r.text(5)}, {"awardedBy", text_or_null(r, 6)}, {"notes", text_or_null(r, 7)},
+        {"createdAt", r.text(8)}, {"updatedAt", r.text(9)}};
 }
 
 // The member's belt shown everywhere is his latest Brazilian jiu-jitsu grade.
@@ -61,8 +61,7 @@ void TrainingService::register_routes(core::Router& router)
     // A member's graduations: the member himself, or staff of an academy in
     // which he holds an entry (any status to read; admitted to write).
     const auto reads_member = Access::self("userId") || Access::in_record_academy("member", "userId", roles::staff);
-    const auto manages_member =
-        Access::self("userId") || Access::in_record_academy("admitted_member", "userId", roles::staff);
+    const auto manages_member = Access::self("userId") || Access::in_record_academy("admitted_member", "userId", roles::staff);
     const std::string paths = "/api/academies/{academyId}/graduation-paths";
 
     router.add(Method::get, "/api/users/{userId}/graduations/{sportSlug}", reads_member, h(&TrainingService::list_graduations));
@@ -106,10 +105,7 @@ core::Response TrainingService::list_graduations(core::Request& r)
 
 core::Response TrainingService::add_graduation(core::Request& r) { return save_graduation(r, std::nullopt); }
 
-core::Response TrainingService::change_graduation(core::Request& r)
-{
-    return save_graduation(r, r.param_int("graduationId"));
-}
+core::Response TrainingService::change_graduation(core::Request& r) { return save_graduation(r, r.param_int("graduationId")); }
 
 core::Response TrainingService::save_graduation(core::Request& r, std::optional<std::int64_t> graduation_id)
 {
@@ -135,8 +131,7 @@ core::Response TrainingService::save_graduation(core::Request& r, std::optional<
             else if (slug_sport && *slug_sport != *sport_id) in.add_error("sportId", "validation.sport_mismatch");
         }
         auto belt = in.text("beltColor", true, 50);
-        if (belt && sport_id && !in.has_error("sportId") &&
-            !sports::grade_by_code(c, *sport_id, *belt))
+        if (belt && sport_id && !in.has_error("sportId") && !sports::grade_by_code(c, *sport_id, *belt))
             in.add_error("beltColor", "validation.unknown_belt");
         auto date_text = in.text("dateAwarded", true, 40);
         std::string date_iso;
@@ -161,10 +156,10 @@ core::Response TrainingService::save_graduation(core::Request& r, std::optional<
                       "updated_at = ? WHERE id = ?",
                       {*sport_id, *belt, date_iso, opt(awarded_by), opt(notes), now_iso, id});
         } else {
-            id = c.query_one("INSERT INTO graduations (user_id, sport_id, belt_color, date_awarded, awarded_by, notes, "
-                             "created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-                             {user_id, *sport_id, *belt, date_iso, opt(awarded_by), opt(notes), r.signed_in().id, now_iso,
-                              now_iso})
+            id = c.query_one(
+                      "INSERT INTO graduations (user_id, sport_id, belt_color, date_awarded, awarded_by, notes, "
+                      "created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                      {user_id, *sport_id, *belt, date_iso, opt(awarded_by), opt(notes), r.signed_in().id, now_iso, now_iso})
                      ->integer(0);
         }
         refresh_member_belt(c, user_id, now_iso);

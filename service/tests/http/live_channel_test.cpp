@@ -38,7 +38,9 @@ protected:
                                [](const core::Request& r, std::shared_ptr<core::LiveConnection> conn) {
                                    core::LiveCallbacks cb;
                                    const std::string prefix = r.param("room") + ":" + std::to_string(r.signed_in().id) + ":";
-                                   cb.on_message = [conn, prefix](std::string_view text) { conn->send(prefix + std::string(text)); };
+                                   cb.on_message = [conn, prefix](std::string_view text) {
+                                       conn->send(prefix + std::string(text));
+                                   };
                                    return cb;
                                });
         app->router().add_live("/api/faulty/ws", core::Access::signed_in(),
@@ -95,10 +97,14 @@ TEST_F(LiveChannelTest, TokenAsSubProtocolIsAcceptedAndEchoedBack)
     websocket::stream<tcp::socket> ws(ioc);
     websocket::response_type res;
     const std::string protocol = "Bearer-" + token;
-    ASSERT_EQ(handshake(ws, "/api/rooms/mat-1/ws", [&](websocket::request_type& req) {
-        req.set(beast::http::field::sec_websocket_protocol, protocol);
-        req.set(beast::http::field::origin, "veltra://localhost");
-    }, res), 101);
+    ASSERT_EQ(handshake(
+                  ws, "/api/rooms/mat-1/ws",
+                  [&](websocket::request_type& req) {
+                      req.set(beast::http::field::sec_websocket_protocol, protocol);
+                      req.set(beast::http::field::origin, "veltra://localhost");
+                  },
+                  res),
+              101);
     EXPECT_EQ(res[beast::http::field::sec_websocket_protocol], protocol);
 
     for (const char* text : {"one", "two", "three"}) ws.write(net::buffer(std::string(text)));
@@ -114,9 +120,10 @@ TEST_F(LiveChannelTest, AuthorizationHeaderWorksToo)
 {
     websocket::stream<tcp::socket> ws(ioc);
     websocket::response_type res;
-    ASSERT_EQ(handshake(ws, "/api/rooms/a/ws", [&](websocket::request_type& req) {
-        req.set(beast::http::field::authorization, "Bearer " + token);
-    }, res), 101);
+    ASSERT_EQ(handshake(
+                  ws, "/api/rooms/a/ws",
+                  [&](websocket::request_type& req) { req.set(beast::http::field::authorization, "Bearer " + token); }, res),
+              101);
     ws.write(net::buffer(std::string("hi")));
     beast::flat_buffer buffer;
     ws.read(buffer);
@@ -141,10 +148,15 @@ TEST_F(LiveChannelTest, UpgradesAreRefusedLikeHttpCalls)
     for (const auto& c : cases) {
         websocket::stream<tcp::socket> ws(ioc);
         websocket::response_type res;
-        EXPECT_EQ(handshake(ws, c.path, [&](websocket::request_type& req) {
-            if (!c.protocol.empty()) req.set(beast::http::field::sec_websocket_protocol, c.protocol);
-            if (!c.origin.empty()) req.set(beast::http::field::origin, c.origin);
-        }, res), c.status) << c.name;
+        EXPECT_EQ(handshake(
+                      ws, c.path,
+                      [&](websocket::request_type& req) {
+                          if (!c.protocol.empty()) req.set(beast::http::field::sec_websocket_protocol, c.protocol);
+                          if (!c.origin.empty()) req.set(beast::http::field::origin, c.origin);
+                      },
+                      res),
+                  c.status)
+            << c.name;
     }
 }
 
@@ -166,9 +178,11 @@ TEST_F(LiveChannelTest, AFailingHandlerClosesItsChannelOnly)
 {
     websocket::stream<tcp::socket> ws(ioc);
     websocket::response_type res;
-    ASSERT_EQ(handshake(ws, "/api/faulty/ws", [&](websocket::request_type& req) {
-        req.set(beast::http::field::sec_websocket_protocol, "Bearer-" + token);
-    }, res), 101);
+    ASSERT_EQ(handshake(
+                  ws, "/api/faulty/ws",
+                  [&](websocket::request_type& req) { req.set(beast::http::field::sec_websocket_protocol, "Bearer-" + token); },
+                  res),
+              101);
     ws.write(net::buffer(std::string("boom")));
     beast::flat_buffer buffer;
     beast::error_code ec;
@@ -178,9 +192,11 @@ TEST_F(LiveChannelTest, AFailingHandlerClosesItsChannelOnly)
     EXPECT_TRUE(faulty_closed);
 
     websocket::stream<tcp::socket> other(ioc);
-    ASSERT_EQ(handshake(other, "/api/rooms/b/ws", [&](websocket::request_type& req) {
-        req.set(beast::http::field::sec_websocket_protocol, "Bearer-" + token);
-    }, res), 101);
+    ASSERT_EQ(handshake(
+                  other, "/api/rooms/b/ws",
+                  [&](websocket::request_type& req) { req.set(beast::http::field::sec_websocket_protocol, "Bearer-" + token); },
+                  res),
+              101);
     other.write(net::buffer(std::string("still here")));
     beast::flat_buffer reply;
     other.read(reply);

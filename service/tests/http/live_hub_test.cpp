@@ -10,12 +10,12 @@
 
 #include <thread>
 
+#include "../unit/test_support.hpp"
 #include "app.hpp"
 #include "core/module.hpp"
 #include "http/server.hpp"
 #include "live/hub.hpp"
 #include "live/module.hpp"
-#include "../unit/test_support.hpp"
 
 using namespace veltra;
 namespace net = boost::asio;
@@ -34,8 +34,8 @@ class LiveHubOverWebSocketTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto settings = core::Settings::load({"--listen", "127.0.0.1:0", "--access-log", "false"},
-                                             {{"HOME", dir.path().string()}});
+        auto settings =
+            core::Settings::load({"--listen", "127.0.0.1:0", "--access-log", "false"}, {{"HOME", dir.path().string()}});
         settings.data_dir = dir.path() / "data";
         app = std::make_unique<App>(settings, clock);
         app->database().transaction([](storage::Connection& c) {
@@ -45,8 +45,8 @@ protected:
         core::ModuleContext ctx{app->database(), clock, app->settings(), app->router(), services};
         live::LiveModule().start(ctx);
         hub = &services.get<live::LiveHub>();
-        for (auto [family, overflow] : {std::pair{"latest", core::Overflow::keep_latest},
-                                        std::pair{"ordered", core::Overflow::close_viewer}}) {
+        for (auto [family, overflow] :
+             {std::pair{"latest", core::Overflow::keep_latest}, std::pair{"ordered", core::Overflow::close_viewer}}) {
             const std::string prefix = family;
             hub->serve(app->router(), live::LiveRoute{
                                           .pattern = "/api/test-" + prefix + "/{id}/ws",
@@ -84,8 +84,7 @@ protected:
                                                 " ON CONFLICT (topic) DO UPDATE SET count = count + 1 RETURNING count",
                                                 {topic})
                                        ->integer(0);
-                hub->publish(tx, topic,
-                             {"counted", json::object{{"count", count}, {"padding", std::string(padding, 'x')}}});
+                hub->publish(tx, topic, {"counted", json::object{{"count", count}, {"padding", std::string(padding, 'x')}}});
             }
         });
     }
@@ -136,8 +135,7 @@ TEST_F(LiveHubOverWebSocketTest, AViewerGetsTheSnapshotThenEventsAndLeavesWhenCl
     EXPECT_EQ(hub->viewers("ordered:a"), 1u);
 
     increment("ordered:a", 1);
-    EXPECT_EQ(read_message(ws),
-              (json::object{{"event", "counted"}, {"seq", 1}, {"data", {{"count", 3}, {"padding", ""}}}}));
+    EXPECT_EQ(read_message(ws), (json::object{{"event", "counted"}, {"seq", 1}, {"data", {{"count", 3}, {"padding", ""}}}}));
 
     ws.close(websocket::close_code::normal);
     EXPECT_TRUE(viewers_drop_to_zero("ordered:a"));

@@ -8,9 +8,9 @@
 
 #include <thread>
 
+#include "../unit/test_support.hpp"
 #include "app.hpp"
 #include "http/server.hpp"
-#include "../unit/test_support.hpp"
 
 using namespace veltra;
 namespace net = boost::asio;
@@ -92,9 +92,9 @@ TEST_F(UploadHttpTest, UploadTargetsHaveTheirOwnBodyLimit)
         unsigned status;
     };
     const std::vector<Case> cases = {
-        {bhttp::verb::put, "/objects/upload/a/b", 3 << 20, 200},       // over the JSON limit, under the upload one
+        {bhttp::verb::put, "/objects/upload/a/b", 3 << 20, 200},  // over the JSON limit, under the upload one
         {bhttp::verb::put, "/objects/upload/a/b", (4 << 20) + 1, 413},
-        {bhttp::verb::post, "/api/test-echo-size", 2 << 20, 413},       // other targets keep the JSON limit
+        {bhttp::verb::post, "/api/test-echo-size", 2 << 20, 413},  // other targets keep the JSON limit
         {bhttp::verb::post, "/api/test-echo-size", 1000, 200},
     };
     for (const auto& c : cases) {

@@ -61,15 +61,16 @@ protected:
     static std::int64_t make_academy(storage::Connection& c, const char* name, const char* code, std::int64_t owner_id,
                                      bool draft)
     {
-        return c.query_one("INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
-                           {std::string(name), std::string(code), std::int64_t{draft ? 1 : 0}, owner_id, iso(kNow - 500 * kDay),
-                            iso(kNow - 500 * kDay)})
+        return c
+            .query_one("INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
+                       {std::string(name), std::string(code), std::int64_t{draft ? 1 : 0}, owner_id, iso(kNow - 500 * kDay),
+                        iso(kNow - 500 * kDay)})
             ->integer(0);
     }
 
-    static void add_role(storage::Connection& c, std::int64_t user, std::int64_t academy_id, const char* role,
-                         const char* status, std::int64_t joined = kNow - 365 * kDay)
+    static void add_role(storage::Connection& c, std::int64_t user, std::int64_t academy_id, const char* role, const char* status,
+                         std::int64_t joined = kNow - 365 * kDay)
     {
         c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
                   {user, academy_id, std::string(role), std::string(status), iso(joined), iso(joined)});
@@ -127,7 +128,8 @@ protected:
         });
     }
 
-    std::int64_t add_path(std::int64_t academy_id, const std::string& grade, std::vector<std::tuple<std::string, int, int>> criteria)
+    std::int64_t add_path(std::int64_t academy_id, const std::string& grade,
+                          std::vector<std::tuple<std::string, int, int>> criteria)
     {
         const auto g = grade_id(grade);
         std::int64_t id = 0;
@@ -188,10 +190,11 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
 {
     const auto valid_graduation = json::object{{"sportId", jjb}, {"beltColor", "Blue"}, {"dateAwarded", "2026-06-01"}};
     const auto path_body = [&](const std::string& grade) {
-        return json::value(json::object{{"sportId", jjb},
-                                        {"gradeId", grade_id(grade)},
-                                        {"name", "To " + grade},
-                                        {"criteria", json::array{json::object{{"type", "classes_attended"}, {"threshold", 10}}}}});
+        return json::value(
+            json::object{{"sportId", jjb},
+                         {"gradeId", grade_id(grade)},
+                         {"name", "To " + grade},
+                         {"criteria", json::array{json::object{{"type", "classes_attended"}, {"threshold", 10}}}}});
     };
     const auto s = std::to_string(student);
     const auto fresh_graduation = [&] { return std::to_string(add_graduation(student, "White", kNow - 100 * kDay)); };
@@ -210,13 +213,23 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
     const std::vector<MatrixRow> rows = {
         {"list academies", Method::get, [] { return std::string("/api/academies"); }, nullptr, {200, 200, 200, 200, 200, 200}},
         {"read academy", Method::get, [&] { return A(); }, nullptr, {403, 200, 200, 403, 200, 200}},
-        {"read missing academy", Method::get, [] { return std::string("/api/academies/9999"); }, nullptr,
+        {"read missing academy",
+         Method::get,
+         [] { return std::string("/api/academies/9999"); },
+         nullptr,
          {403, 403, 403, 403, 403, 404}},
-        {"update academy", Method::put, [&] { return A(); }, json::object{{"description", "Updated"}},
+        {"update academy",
+         Method::put,
+         [&] { return A(); },
+         json::object{{"description", "Updated"}},
          {403, 403, 403, 403, 200, 200}},
-        {"create academy (console)", Method::post, [] { return std::string("/api/academies"); },
-         json::object{{"name", "Console academy"}}, {403, 403, 403, 403, 403, 201}},
-        {"delete academy", Method::del,
+        {"create academy (console)",
+         Method::post,
+         [] { return std::string("/api/academies"); },
+         json::object{{"name", "Console academy"}},
+         {403, 403, 403, 403, 403, 201}},
+        {"delete academy",
+         Method::del,
          [&] {
              std::int64_t id = 0;
              write([&](storage::Connection& c) {
@@ -226,71 +239,131 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
              });
              return "/api/academies/" + std::to_string(id);
          },
-         nullptr, {403, 403, 403, 403, 403, 204}},
-        {"validate member", Method::put, [&] { return A("/users/" + pending_joiner() + "/validate"); }, nullptr,
+         nullptr,
+         {403, 403, 403, 403, 403, 204}},
+        {"validate member",
+         Method::put,
+         [&] { return A("/users/" + pending_joiner() + "/validate"); },
+         nullptr,
          {403, 403, 403, 403, 200, 200}},
-        {"block member", Method::put, [&] { return A("/users/" + pending_joiner() + "/block"); }, nullptr,
+        {"block member",
+         Method::put,
+         [&] { return A("/users/" + pending_joiner() + "/block"); },
+         nullptr,
          {403, 403, 403, 403, 200, 200}},
         {"list sports", Method::get, [] { return std::string("/api/sports"); }, nullptr, {200, 200, 200, 200, 200, 200}},
-        {"grades of a sport", Method::get, [] { return std::string("/api/sports/judo/grades"); }, nullptr,
+        {"grades of a sport",
+         Method::get,
+         [] { return std::string("/api/sports/judo/grades"); },
+         nullptr,
          {200, 200, 200, 200, 200, 200}},
-        {"a student's graduations", Method::get, [&] { return "/api/users/" + s + "/graduations/jjb"; }, nullptr,
+        {"a student's graduations",
+         Method::get,
+         [&] { return "/api/users/" + s + "/graduations/jjb"; },
+         nullptr,
          {403, 200, 200, 403, 200, 200}},
-        {"the professor's graduations (private to a student)", Method::get,
-         [&] { return "/api/users/" + std::to_string(professor) + "/graduations/jjb"; }, nullptr,
+        {"the professor's graduations (private to a student)",
+         Method::get,
+         [&] { return "/api/users/" + std::to_string(professor) + "/graduations/jjb"; },
+         nullptr,
          {403, 403, 200, 403, 200, 200}},
-        {"add a graduation", Method::post, [&] { return "/api/users/" + s + "/graduations/jjb"; }, valid_graduation,
+        {"add a graduation",
+         Method::post,
+         [&] { return "/api/users/" + s + "/graduations/jjb"; },
+         valid_graduation,
          {403, 201, 201, 403, 201, 201}},
-        {"change a graduation", Method::put, [&] { return "/api/users/" + s + "/graduations/" + fresh_graduation(); },
-         valid_graduation, {403, 200, 200, 403, 200, 200}},
-        {"delete a graduation", Method::del, [&] { return "/api/users/" + s + "/graduations/" + fresh_graduation(); },
-         nullptr, {403, 204, 204, 403, 204, 204}},
+        {"change a graduation",
+         Method::put,
+         [&] { return "/api/users/" + s + "/graduations/" + fresh_graduation(); },
+         valid_graduation,
+         {403, 200, 200, 403, 200, 200}},
+        {"delete a graduation",
+         Method::del,
+         [&] { return "/api/users/" + s + "/graduations/" + fresh_graduation(); },
+         nullptr,
+         {403, 204, 204, 403, 204, 204}},
         {"list paths", Method::get, [&] { return A("/graduation-paths"); }, nullptr, {403, 200, 200, 403, 200, 200}},
         {"get a path", Method::get, [&] { return A("/graduation-paths/" + bp); }, nullptr, {403, 200, 200, 403, 200, 200}},
-        {"path of a grade", Method::get, [&] { return A("/graduation-paths/grade/" + std::to_string(grade_id("Blue"))); },
-         nullptr, {403, 200, 200, 403, 200, 200}},
-        {"another academy's path under this one", Method::get,
-         [&] { return A("/graduation-paths/" + std::to_string(other_path)); }, nullptr, {403, 404, 404, 403, 404, 404}},
-        {"create a path", Method::post,
-         [&] {
-             write([&](storage::Connection& c) { c.execute("DELETE FROM graduation_paths WHERE grade_id = ?", {grade_id("Purple")}); });
-             return A("/graduation-paths");
-         },
-         path_body("Purple"), {403, 403, 201, 403, 201, 201}},
-        {"create a path in another academy", Method::post,
+        {"path of a grade",
+         Method::get,
+         [&] { return A("/graduation-paths/grade/" + std::to_string(grade_id("Blue"))); },
+         nullptr,
+         {403, 200, 200, 403, 200, 200}},
+        {"another academy's path under this one",
+         Method::get,
+         [&] { return A("/graduation-paths/" + std::to_string(other_path)); },
+         nullptr,
+         {403, 404, 404, 403, 404, 404}},
+        {"create a path",
+         Method::post,
          [&] {
              write([&](storage::Connection& c) {
-                 c.execute("DELETE FROM graduation_paths WHERE academy_id = ? AND grade_id = ?", {other_academy, grade_id("Purple")});
+                 c.execute("DELETE FROM graduation_paths WHERE grade_id = ?", {grade_id("Purple")});
+             });
+             return A("/graduation-paths");
+         },
+         path_body("Purple"),
+         {403, 403, 201, 403, 201, 201}},
+        {"create a path in another academy",
+         Method::post,
+         [&] {
+             write([&](storage::Connection& c) {
+                 c.execute("DELETE FROM graduation_paths WHERE academy_id = ? AND grade_id = ?",
+                           {other_academy, grade_id("Purple")});
              });
              return "/api/academies/" + std::to_string(other_academy) + "/graduation-paths";
          },
-         path_body("Purple"), {403, 403, 403, 201, 403, 201}},
-        {"update a path", Method::put, [&] { return A("/graduation-paths/" + fresh_path()); }, path_body("Brown"),
+         path_body("Purple"),
+         {403, 403, 403, 201, 403, 201}},
+        {"update a path",
+         Method::put,
+         [&] { return A("/graduation-paths/" + fresh_path()); },
+         path_body("Brown"),
          {403, 403, 200, 403, 200, 200}},
-        {"delete a path", Method::del, [&] { return A("/graduation-paths/" + fresh_path()); }, nullptr,
+        {"delete a path",
+         Method::del,
+         [&] { return A("/graduation-paths/" + fresh_path()); },
+         nullptr,
          {403, 403, 204, 403, 204, 204}},
-        {"path statistics", Method::get, [&] { return A("/graduation-paths/" + bp + "/stats"); }, nullptr,
+        {"path statistics",
+         Method::get,
+         [&] { return A("/graduation-paths/" + bp + "/stats"); },
+         nullptr,
          {403, 403, 200, 403, 200, 200}},
-        {"path students", Method::get, [&] { return A("/graduation-paths/" + bp + "/students"); }, nullptr,
+        {"path students",
+         Method::get,
+         [&] { return A("/graduation-paths/" + bp + "/students"); },
+         nullptr,
          {403, 403, 200, 403, 200, 200}},
-        {"own progress", Method::get, [&] { return A("/graduation-paths/" + bp + "/progress/" + s); }, nullptr,
+        {"own progress",
+         Method::get,
+         [&] { return A("/graduation-paths/" + bp + "/progress/" + s); },
+         nullptr,
          {403, 200, 200, 403, 200, 200}},
-        {"another student's progress", Method::get,
-         [&] { return A("/graduation-paths/" + bp + "/progress/" + std::to_string(student2)); }, nullptr,
+        {"another student's progress",
+         Method::get,
+         [&] { return A("/graduation-paths/" + bp + "/progress/" + std::to_string(student2)); },
+         nullptr,
          {403, 403, 200, 403, 200, 200}},
-        {"analytics", Method::get, [&] { return A("/graduation-paths/analytics?sportId=" + std::to_string(jjb)); }, nullptr,
+        {"analytics",
+         Method::get,
+         [&] { return A("/graduation-paths/analytics?sportId=" + std::to_string(jjb)); },
+         nullptr,
          {403, 403, 200, 403, 200, 200}},
     };
 
-    const std::array<std::pair<const char*, std::int64_t>, 6> roles = {
-        {{"none", nobody}, {"student", student}, {"professor", professor}, {"other owner", other_owner}, {"owner", owner},
-         {"admin", admin}}};
+    const std::array<std::pair<const char*, std::int64_t>, 6> roles = {{{"none", nobody},
+                                                                        {"student", student},
+                                                                        {"professor", professor},
+                                                                        {"other owner", other_owner},
+                                                                        {"owner", owner},
+                                                                        {"admin", admin}}};
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < roles.size(); ++i) {
             const auto path = row.path();
             auto a = as(roles[i].second, row.method, path, row.body);
-            EXPECT_EQ(a.status, row.expected[i]) << row.name << " as " << roles[i].first << " (" << path << "): "
-                                                 << json::serialize(a.body);
+            EXPECT_EQ(a.status, row.expected[i])
+                << row.name << " as " << roles[i].first << " (" << path << "): " << json::serialize(a.body);
         }
         // Without a token every route of this feature asks for a sign-in.
         const auto path = row.path();
@@ -351,8 +424,7 @@ TEST_F(AcademiesTest, JoiningByCodeWaitsForAnOwnerToAdmit)
         {"blank code", json::object{{"code", "   "}}, 422},
         {"code not a text", json::object{{"code", 1234}}, 422},
     };
-    for (const auto& c : refusals)
-        EXPECT_EQ(as(joiner, Method::post, "/api/academies/join", c.body).status, c.status) << c.name;
+    for (const auto& c : refusals) EXPECT_EQ(as(joiner, Method::post, "/api/academies/join", c.body).status, c.status) << c.name;
     EXPECT_EQ(str(as(joiner, Method::post, "/api/academies/join", json::object{{"code", "NOPE99"}}).body.at("message")),
               "Invalid code. Check the code with your professor.");
 
@@ -371,9 +443,10 @@ TEST_F(AcademiesTest, JoiningByCodeWaitsForAnOwnerToAdmit)
 
 TEST_F(AcademiesTest, DraftAcademyMakesItsCreatorOwnerOfAnUnpublishedAcademy)
 {
-    auto d = as(nobody, Method::post, "/api/academies/draft",
-                json::object{{"name", "  New Dojo "}, {"size", "10-50"}, {"website", "https://dojo.example"},
-                             {"sportIds", json::array{jjb}}});
+    auto d =
+        as(nobody, Method::post, "/api/academies/draft",
+           json::object{
+               {"name", "  New Dojo "}, {"size", "10-50"}, {"website", "https://dojo.example"}, {"sportIds", json::array{jjb}}});
     ASSERT_EQ(d.status, 201) << json::serialize(d.body);
     auto a = d.body.at("data");
     EXPECT_EQ(str(a.at("name")), "New Dojo");
@@ -442,8 +515,8 @@ TEST_F(AcademiesTest, StaffRecordGraduationsOfAdmittedAndManagedMembersOnly)
 {
     std::int64_t managed = 0;
     write([&](storage::Connection& c) {
-        managed = accounts::create_user(c, accounts::NewUser{"kid@test", "unused", "Kid", "Managed", false, "verified", {}},
-                                        iso(kNow));
+        managed =
+            accounts::create_user(c, accounts::NewUser{"kid@test", "unused", "Kid", "Managed", false, "verified", {}}, iso(kNow));
         add_role(c, managed, academy, "student", "owner_managed");
         add_role(c, joiner, academy, "student", "pending_for_approval");
     });
@@ -483,8 +556,7 @@ TEST_F(AcademiesTest, SportsAndGradesAreNamedInTheRequestedLanguage)
         EXPECT_EQ(str(sports[0].at("name")), c.sport) << c.lang;
         std::map<std::string, json::value> by_code;
         auto grades = call(Method::get, "/api/sports/jjb/grades", "", t, c.lang).body.at("data").as_array();
-        for (auto& g : grades)
-            by_code[str(g.at("code"))] = g;
+        for (auto& g : grades) by_code[str(g.at("code"))] = g;
         EXPECT_EQ(str(by_code.at("Blue").at("name")), c.blue) << c.lang;
         EXPECT_EQ(str(by_code.at("Black2").at("name")), c.black2) << c.lang;
     }
@@ -513,7 +585,8 @@ TEST_F(AcademiesTest, GraduationsAreValidatedAndKeepTheMembersBeltCurrent)
     const auto base = "/api/users/" + std::to_string(student) + "/graduations/";
     const auto judo = [&] {
         std::int64_t id = 0;
-        app->database().read([&](storage::Connection& c) { id = c.query_one("SELECT id FROM sports WHERE slug = 'judo'")->integer(0); });
+        app->database().read(
+            [&](storage::Connection& c) { id = c.query_one("SELECT id FROM sports WHERE slug = 'judo'")->integer(0); });
         return id;
     }();
     const auto mma = judo + 1;
@@ -549,8 +622,11 @@ TEST_F(AcademiesTest, GraduationsAreValidatedAndKeepTheMembersBeltCurrent)
 
     auto belt = [&] { return as(student, Method::get, "/api/users/me").body.at("data").at("beltColor"); };
     auto white = as(student, Method::post, base + "jjb",
-                    json::object{{"sportId", jjb}, {"beltColor", "White"}, {"dateAwarded", "2025-01-10T18:30:00+02:00"},
-                                 {"awardedBy", " Pedro "}, {"notes", "First belt"}});
+                    json::object{{"sportId", jjb},
+                                 {"beltColor", "White"},
+                                 {"dateAwarded", "2025-01-10T18:30:00+02:00"},
+                                 {"awardedBy", " Pedro "},
+                                 {"notes", "First belt"}});
     ASSERT_EQ(white.status, 201) << json::serialize(white.body);
     EXPECT_EQ(str(white.body.at("data").at("dateAwarded")), "2025-01-10T16:30:00Z");
     EXPECT_EQ(str(white.body.at("data").at("awardedBy")), "Pedro");
@@ -606,13 +682,15 @@ TEST_F(AcademiesTest, PathsAreValidatedAndOnePerTargetGrade)
         {"name of 101 characters", body({{"name", std::string(101, 'n')}}), {"name"}},
         {"no criteria", body({{"criteria", json::array{}}}), {"criteria"}},
         {"criteria not a list", body({{"criteria", "many"}}), {"criteria"}},
-        {"unknown criterion", body({{"criteria", json::array{json::object{{"type", "push_ups"}, {"threshold", 3}}}}}),
+        {"unknown criterion",
+         body({{"criteria", json::array{json::object{{"type", "push_ups"}, {"threshold", 3}}}}}),
          {"criteria.0.type"}},
         {"threshold zero",
          body({{"criteria", json::array{json::object{{"type", "classes_attended"}, {"threshold", 30}},
                                         json::object{{"type", "competition_participations"}, {"threshold", 0}}}}}),
          {"criteria.1.threshold"}},
-        {"time without months", body({{"criteria", json::array{json::object{{"type", "time_since_last_belt"}, {"threshold", 5}}}}}),
+        {"time without months",
+         body({{"criteria", json::array{json::object{{"type", "time_since_last_belt"}, {"threshold", 5}}}}}),
          {"criteria.0.minMonths"}},
         {"active not a boolean", body({{"active", "yes"}}), {"active"}},
     };
@@ -625,10 +703,11 @@ TEST_F(AcademiesTest, PathsAreValidatedAndOnePerTargetGrade)
     }
 
     // A time criterion keeps its months and is stored with threshold 1.
-    auto created = as(owner, Method::post, A("/graduation-paths"),
-                      body({{"name", " Blue belt "},
-                            {"criteria", json::array{json::object{{"type", "time_since_last_belt"}, {"threshold", 5}, {"minMonths", "8"}},
-                                                     json::object{{"type", "classes_attended"}, {"threshold", 30}}}}}));
+    auto created =
+        as(owner, Method::post, A("/graduation-paths"),
+           body({{"name", " Blue belt "},
+                 {"criteria", json::array{json::object{{"type", "time_since_last_belt"}, {"threshold", 5}, {"minMonths", "8"}},
+                                          json::object{{"type", "classes_attended"}, {"threshold", 30}}}}}));
     ASSERT_EQ(created.status, 201) << json::serialize(created.body);
     auto p = created.body.at("data");
     EXPECT_EQ(str(p.at("name")), "Blue belt");
@@ -645,9 +724,9 @@ TEST_F(AcademiesTest, PathsAreValidatedAndOnePerTargetGrade)
     EXPECT_FALSE(edited.body.at("data").at("active").as_bool());
     EXPECT_EQ(edited.body.at("data").at("criteria").as_array().size(), 1u);
     // Another academy may target the same grade.
-    EXPECT_EQ(as(other_owner, Method::post, "/api/academies/" + std::to_string(other_academy) + "/graduation-paths", body({}))
-                  .status,
-              201);
+    EXPECT_EQ(
+        as(other_owner, Method::post, "/api/academies/" + std::to_string(other_academy) + "/graduation-paths", body({})).status,
+        201);
     EXPECT_EQ(as(owner, Method::get, A("/graduation-paths/grade/" + std::to_string(grade_id("Purple")))).status, 404);
 }
 
@@ -655,8 +734,8 @@ TEST_F(AcademiesTest, PathsAreValidatedAndOnePerTargetGrade)
 // and 2 months since the last belt; the student got White 3 months ago.
 TEST_F(AcademiesTest, ProgressCountsOnlyRecordsSinceTheLastBeltInThisAcademy)
 {
-    const auto path = add_path(academy, "Blue",
-                               {{"classes_attended", 3, 0}, {"competition_participations", 1, 0}, {"time_since_last_belt", 1, 2}});
+    const auto path = add_path(
+        academy, "Blue", {{"classes_attended", 3, 0}, {"competition_participations", 1, 0}, {"time_since_last_belt", 1, 2}});
     add_graduation(student, "White", kNow - 92 * kDay);
     add_class(academy, kNow - 120 * kDay, {{student, "attended"}});  // before the belt
     add_class(academy, kNow - 30 * kDay, {{student, "attended"}, {student2, "attended"}});
@@ -689,7 +768,9 @@ TEST_F(AcademiesTest, ProgressCountsOnlyRecordsSinceTheLastBeltInThisAcademy)
     EXPECT_EQ(p2.at("items").at(0).at("value").as_int64(), 1);
     EXPECT_EQ(p2.at("items").at(2).at("months").as_int64(), 12);
 
-    auto stats = [&] { return as(owner, Method::get, A("/graduation-paths/" + std::to_string(path) + "/stats")).body.at("data"); };
+    auto stats = [&] {
+        return as(owner, Method::get, A("/graduation-paths/" + std::to_string(path) + "/stats")).body.at("data");
+    };
     EXPECT_EQ(stats().at("qualifiedStudents").as_int64(), 0);
     EXPECT_EQ(stats().at("totalStudents").as_int64(), 2);
 
@@ -708,8 +789,9 @@ TEST_F(AcademiesTest, ProgressCountsOnlyRecordsSinceTheLastBeltInThisAcademy)
     EXPECT_EQ(list[0].at("qualifiedStudentCount").as_int64(), 1);
     EXPECT_EQ(list[0].at("totalStudentCount").as_int64(), 1);
     // A member without an admitted entry has no progress here.
-    EXPECT_EQ(as(owner, Method::get, A("/graduation-paths/" + std::to_string(path) + "/progress/" + std::to_string(joiner))).status,
-              404);
+    EXPECT_EQ(
+        as(owner, Method::get, A("/graduation-paths/" + std::to_string(path) + "/progress/" + std::to_string(joiner))).status,
+        404);
 }
 
 TEST_F(AcademiesTest, PathStudentsAreFilteredAndPaged)
@@ -719,8 +801,9 @@ TEST_F(AcademiesTest, PathStudentsAreFilteredAndPaged)
     write([&](storage::Connection& c) {
         for (int i = 0; i < 3; ++i) {
             auto id = accounts::create_user(
-                c, accounts::NewUser{"extra" + std::to_string(i) + "@test", "unused", "Extra" + std::to_string(i), "Z", false,
-                                     "verified", {}},
+                c,
+                accounts::NewUser{
+                    "extra" + std::to_string(i) + "@test", "unused", "Extra" + std::to_string(i), "Z", false, "verified", {}},
                 iso(kNow));
             add_role(c, id, academy, "student", i == 2 ? "owner_managed" : "validated");
             extra.push_back(id);
@@ -758,8 +841,8 @@ TEST_F(AcademiesTest, PathStudentsAreFilteredAndPaged)
     // Pages are whole numbers and percentages finite ones: anything else would
     // silently answer another page, or a filter that lets every row through.
     const std::vector<std::pair<std::string, std::string>> malformed = {
-        {"page", "x"},         {"page", "1.5"},        {"page", "1e300"},      {"page", "nan"},
-        {"page", "-inf"},      {"per_page", "nan"},    {"per_page", "1e30"},   {"per_page", "0x10"},
+        {"page", "x"},         {"page", "1.5"},       {"page", "1e300"},     {"page", "nan"},
+        {"page", "-inf"},      {"per_page", "nan"},   {"per_page", "1e30"},  {"per_page", "0x10"},
         {"minPercent", "nan"}, {"maxPercent", "inf"}, {"minPercent", "50%"},
     };
     for (const auto& [name, value] : malformed) {
@@ -818,8 +901,9 @@ TEST_F(AcademiesTest, DemoDataGivesTheDemoOwnerTwoAcademiesAndPathsWithQualified
         demo_owner = accounts::find_user_by_email(c, "owner@demo.veltra.test")->id;
         demo_academy = c.query_one("SELECT id FROM academies WHERE name = 'Veltra Demo Academy'")->integer(0);
         north = c.query_one("SELECT id, owner_id FROM academies WHERE name = 'Veltra North Academy'")->integer(0);
-        EXPECT_EQ(c.query_one("SELECT u.email FROM academies a JOIN users u ON u.id = a.owner_id WHERE a.id = ?", {north})->text(0),
-                  "owner2@demo.veltra.test");
+        EXPECT_EQ(
+            c.query_one("SELECT u.email FROM academies a JOIN users u ON u.id = a.owner_id WHERE a.id = ?", {north})->text(0),
+            "owner2@demo.veltra.test");
     });
     auto me = as(demo_owner, Method::get, "/api/users/me").body.at("data");
     EXPECT_EQ(str(me.at("beltColor")), "Black1");
@@ -851,15 +935,16 @@ TEST_F(AcademiesTest, DemoDataGivesTheDemoOwnerTwoAcademiesAndPathsWithQualified
     EXPECT_GE(paths[1].at("totalStudentCount").as_int64(), 1);
     // The newcomer belongs to no academy and joins the demo academy with its code.
     std::int64_t newcomer = 0;
-    app->database().read([&](storage::Connection& c) { newcomer = accounts::find_user_by_email(c, "newcomer@demo.veltra.test")->id; });
+    app->database().read(
+        [&](storage::Connection& c) { newcomer = accounts::find_user_by_email(c, "newcomer@demo.veltra.test")->id; });
     EXPECT_TRUE(as(newcomer, Method::get, "/api/users/me").body.at("data").at("user_roles").as_array().empty());
     auto joined = as(newcomer, Method::post, "/api/academies/join", json::object{{"code", "DEMO2026"}});
     EXPECT_EQ(joined.status, 201);
     EXPECT_EQ(joined.body.at("data").at("academy").at("id").as_int64(), demo_academy);
     // In the second academy the demo owner is a student: no staff screens.
-    EXPECT_EQ(as(demo_owner, Method::get, "/api/academies/" + std::to_string(north) + "/graduation-paths/analytics?sportId=1")
-                  .status,
-              403);
+    EXPECT_EQ(
+        as(demo_owner, Method::get, "/api/academies/" + std::to_string(north) + "/graduation-paths/analytics?sportId=1").status,
+        403);
 }
 
 TEST(AcademiesWire, IsoDatesAndWholeMonths)

@@ -21,8 +21,8 @@ using test_support::Answer;
 
 class AccountsTest : public ::testing::Test {
 protected:
-    Answer call(Method m, const std::string& path, const std::string& body = "",
-                std::optional<std::string> bearer = std::nullopt, std::map<std::string, std::string> cookies = {})
+    Answer call(Method m, const std::string& path, const std::string& body = "", std::optional<std::string> bearer = std::nullopt,
+                std::map<std::string, std::string> cookies = {})
     {
         auto client = t.client().with_cookies(std::move(cookies));
         if (bearer) client = client.as(*bearer);
@@ -283,7 +283,8 @@ TEST_F(AccountsTest, DisablingNeedsAValidCode)
     auto [secret, backups] = enable_mfa(access);
     EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", R"({"code":"12345"})", access).status, 422);
     EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", R"({"code":"00000000"})", access).status, 400);
-    EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", json::serialize(json::object{{"code", backups[3]}}), access).status, 200);
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", json::serialize(json::object{{"code", backups[3]}}), access).status,
+              200);
     EXPECT_EQ(login("owner@demo.veltra.test", "veltra-demo").body.at("data").as_object().contains("access_token"), true);
 }
 
@@ -298,9 +299,15 @@ TEST_F(AccountsTest, SetupIsConfirmedOnlyByTheNewSecret)
     EXPECT_NE(old_secret, new_secret);
     EXPECT_NE(second.body.at("data").at("qr_code_url").as_string().find(new_secret), std::string::npos);
     if (current_code(old_secret) != current_code(new_secret)) {
-        EXPECT_EQ(call(Method::post, "/api/auth/mfa/verify-setup", json::serialize(json::object{{"code", current_code(old_secret)}}), access).status, 400);
+        EXPECT_EQ(call(Method::post, "/api/auth/mfa/verify-setup",
+                       json::serialize(json::object{{"code", current_code(old_secret)}}), access)
+                      .status,
+                  400);
     }
-    EXPECT_EQ(call(Method::post, "/api/auth/mfa/verify-setup", json::serialize(json::object{{"code", current_code(new_secret)}}), access).status, 200);
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/verify-setup", json::serialize(json::object{{"code", current_code(new_secret)}}),
+                   access)
+                  .status,
+              200);
 }
 
 TEST_F(AccountsTest, SecondFactorSecretIsNotStoredInClear)
@@ -308,8 +315,10 @@ TEST_F(AccountsTest, SecondFactorSecretIsNotStoredInClear)
     auto [access, refresh] = sign_in();
     auto [secret, backups] = enable_mfa(access);
     app->database().read([&](storage::Connection& c) {
-        for (auto& row : c.query("SELECT mfa_secret FROM users WHERE mfa_secret IS NOT NULL")) EXPECT_EQ(row.text(0).find(secret), std::string::npos);
-        for (auto& row : c.query("SELECT code_hash FROM mfa_backup_codes")) EXPECT_EQ(std::find(backups.begin(), backups.end(), row.text(0)), backups.end());
+        for (auto& row : c.query("SELECT mfa_secret FROM users WHERE mfa_secret IS NOT NULL"))
+            EXPECT_EQ(row.text(0).find(secret), std::string::npos);
+        for (auto& row : c.query("SELECT code_hash FROM mfa_backup_codes"))
+            EXPECT_EQ(std::find(backups.begin(), backups.end(), row.text(0)), backups.end());
         for (auto& row : c.query("SELECT token_hash FROM access_tokens")) EXPECT_NE(row.text(0), access);
     });
 }
@@ -332,6 +341,7 @@ TEST_F(AccountsTest, DemoSeedIsIdempotent)
 
 TEST(LockText, NamesMinutesBelowAnHourElseHours)
 {
-    const std::pair<int, const char*> cases[] = {{1, "1m"}, {60, "1m"}, {61, "2m"}, {900, "15m"}, {3599, "60m"}, {3600, "1h"}, {3601, "2h"}, {0, "1m"}};
+    const std::pair<int, const char*> cases[] = {{1, "1m"},     {60, "1m"},   {61, "2m"},   {900, "15m"},
+                                                 {3599, "60m"}, {3600, "1h"}, {3601, "2h"}, {0, "1m"}};
     for (auto [s, want] : cases) EXPECT_EQ(accounts::format_lock(std::chrono::seconds(s)), want) << s;
 }

@@ -9,7 +9,7 @@ using namespace veltra::core;
 TEST(Lang, NormalisesToACatalogueLanguage)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"en", "en"}, {"EN", "en"}, {"en-GB", "en"}, {"fr", "fr"}, {"", "fr"},
+        {"en", "en"}, {"EN", "en"},    {"en-GB", "en"},   {"fr", "fr"}, {"", "fr"},
         {"de", "fr"}, {"pt-BR", "fr"}, {"english", "fr"}, {"e", "fr"},
     };
     for (auto [in, want] : cases) EXPECT_EQ(normalize_lang(in), want) << in;

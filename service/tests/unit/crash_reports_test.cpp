@@ -3,9 +3,9 @@
 
 #include <boost/json.hpp>
 
+#include "app.hpp"
 #include "platform/crash_reports.hpp"
 #include "storage/sqlite_database.hpp"
-#include "app.hpp"
 #include "test_support.hpp"
 
 using namespace veltra;
@@ -21,7 +21,9 @@ public:
 
 class CrashReportsTest : public ::testing::Test {
 protected:
-    CrashReportsTest() : db(storage::open_sqlite(dir.path() / "db.sqlite3", storage::SqliteOptions{2, std::chrono::milliseconds(1000)})), router(auth)
+    CrashReportsTest()
+        : db(storage::open_sqlite(dir.path() / "db.sqlite3", storage::SqliteOptions{2, std::chrono::milliseconds(1000)})),
+          router(auth)
     {
         veltra::migrate(*db, all_modules());
         platform::CrashReportLimits limits;
@@ -43,7 +45,10 @@ protected:
     std::vector<storage::Row> rows()
     {
         std::vector<storage::Row> out;
-        db->read([&](storage::Connection& c) { out = c.query("SELECT id, level, message, release, platform, url, payload, received_at FROM crash_events ORDER BY id"); });
+        db->read([&](storage::Connection& c) {
+            out =
+                c.query("SELECT id, level, message, release, platform, url, payload, received_at FROM crash_events ORDER BY id");
+        });
         return out;
     }
 
@@ -58,7 +63,8 @@ protected:
 
 TEST_F(CrashReportsTest, StoresAnEventWithoutSignIn)
 {
-    const std::string body = R"({"level":"warning","message":"Font loading failed on web","release":"1.0.8.50","platform":"desktop","url":"/design","extra":{"error":"x"}})";
+    const std::string body =
+        R"({"level":"warning","message":"Font loading failed on web","release":"1.0.8.50","platform":"desktop","url":"/design","extra":{"error":"x"}})";
     auto res = post(body);
     ASSERT_EQ(res.status, 202) << json::serialize(res.body);
     auto stored = rows();

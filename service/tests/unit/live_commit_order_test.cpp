@@ -110,8 +110,8 @@ TEST_F(AfterCommitTest, ConcurrentTransactionsRunTheirCallbacksInCommitOrder)
         threads.emplace_back([&] {
             for (int i = 0; i < kEach; ++i) {
                 db->transaction([&](storage::Connection& c) {
-                    const auto n = c.query_one("INSERT INTO log (n) SELECT COALESCE(MAX(n), 0) + 1 FROM log RETURNING n")
-                                       ->integer(0);
+                    const auto n =
+                        c.query_one("INSERT INTO log (n) SELECT COALESCE(MAX(n), 0) + 1 FROM log RETURNING n")->integer(0);
                     c.after_commit([&, n] {
                         std::lock_guard lock(mutex);
                         recorded.push_back(n);

@@ -89,10 +89,7 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Seen& s)
-{
-    return out << s.event << " #" << s.seq << " count " << s.count;
-}
+std::ostream& operator<<(std::ostream& out, const Seen& s) { return out << s.event << " #" << s.seq << " count " << s.count; }
 
 std::vector<Seen> seen_by(FakeViewer& viewer)
 {
@@ -111,9 +108,8 @@ protected:
     LiveHubTest()
     {
         db = storage::open_sqlite(dir.path() / "live.sqlite3", {.connections = 4});
-        db->transaction([](storage::Connection& c) {
-            c.execute("CREATE TABLE counters (topic TEXT PRIMARY KEY, count INTEGER NOT NULL)");
-        });
+        db->transaction(
+            [](storage::Connection& c) { c.execute("CREATE TABLE counters (topic TEXT PRIMARY KEY, count INTEGER NOT NULL)"); });
         hub = std::make_unique<live::LiveHub>(*db, std::make_unique<live::InProcessFanout>());
     }
 

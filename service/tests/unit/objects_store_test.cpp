@@ -56,7 +56,7 @@ TEST(LocalObjectStore, RefusesAnythingButServiceMadeKeys)
     objects::LocalObjectStore store(dir.path() / "objects");
     const std::string valid = objects::new_object_key();
     for (const std::string& key : {"../../escape"s, ".."s, "/etc/passwd"s, ""s, valid.substr(0, 42) + "/",
-                                  valid.substr(0, 40) + "/.."s, valid + "x", valid.substr(0, 42) + "."}) {
+                                   valid.substr(0, 40) + "/.."s, valid + "x", valid.substr(0, 42) + "."}) {
         EXPECT_FALSE(objects::is_object_key(key)) << key;
         EXPECT_THROW(store.put(key, "x"), std::invalid_argument) << key;
         EXPECT_THROW((void)store.read(key), std::invalid_argument) << key;
@@ -80,7 +80,7 @@ TEST(ContentTypes, AreToldByTheBytesNotTheName)
         {"RIFF\x24\x00\x00\x00WEBPVP8 "s, "image/webp"},
         {"%PDF-1.7\n"s, "application/pdf"},
         {"RIFF\x24\x00\x00\x00WAVEfmt "s, std::nullopt},  // a RIFF that is not WebP
-        {"RIFF"s, std::nullopt},                           // cut short
+        {"RIFF"s, std::nullopt},                          // cut short
         {"\x89PNG\r\n"s, std::nullopt},                   // cut short
         {"This is a text file named photo.png\n"s, std::nullopt},
         {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s, std::nullopt},

@@ -72,8 +72,7 @@ protected:
 
     objects::Objects& objects() { return services.get<objects::Objects>(); }
 
-    core::Response presign(const std::string& bearer, const std::string& purpose, const std::string& type,
-                           std::int64_t size)
+    core::Response presign(const std::string& bearer, const std::string& purpose, const std::string& type, std::int64_t size)
     {
         core::Request r;
         r.method = core::Method::post;
@@ -226,8 +225,8 @@ TEST_F(ObjectsUploadTest, TamperedUploadAddressesAreRefused)
     std::string flipped = url;
     flipped.back() = flipped.back() == '0' ? '1' : '0';
     auto expires = query.substr(query.find("expires=") + 8, query.find('&') - query.find("expires=") - 8);
-    const auto longer = url.substr(0, url.find("expires=") + 8) + std::to_string(std::stoll(expires) + 3600) +
-                        url.substr(url.find('&'));
+    const auto longer =
+        url.substr(0, url.find("expires=") + 8) + std::to_string(std::stoll(expires) + 3600) + url.substr(url.find('&'));
 
     for (const auto& bad : {flipped, path, path + "?expires=" + expires, path + other_query, longer,
                             kBase + "/objects/upload/"s + key_of(other) + query}) {
@@ -296,7 +295,9 @@ TEST_F(ObjectsUploadTest, KeysThatTryToLeaveTheStoreFindNothing)
 {
     // A file next to the store that a traversal would reach.
     std::filesystem::create_directories(dir.path() / "data");
-    { std::ofstream(dir.path() / "data" / "secret.txt") << "%PDF-1.7 secret"; }
+    {
+        std::ofstream(dir.path() / "data" / "secret.txt") << "%PDF-1.7 secret";
+    }
     for (const std::string path : {"/objects/..", "/objects/../secret.txt", "/objects/..%2Fsecret.txt",
                                    "/objects/%2e%2e%2f%2e%2e%2fdb.sqlite3", "/objects/upload/..%2F..%2Fsecret.txt"}) {
         for (auto method : {core::Method::get, core::Method::put}) {

@@ -41,7 +41,8 @@ protected:
         module = outbox::make_module();
         storage::migrate(*db, schema(*module));
         db->transaction([](storage::Connection& c) {
-            for (std::int64_t id : {1, 2, 3}) c.execute("INSERT INTO users (id, email) VALUES (?, ?)", {id, "u" + std::to_string(id)});
+            for (std::int64_t id : {1, 2, 3})
+                c.execute("INSERT INTO users (id, email) VALUES (?, ?)", {id, "u" + std::to_string(id)});
         });
         core::ModuleContext context{*db, clock, settings, *router, services};
         module->start(context);
@@ -99,9 +100,7 @@ TEST_F(OutboxTest, NoticeIsWrittenExactlyWhenTheCallersTransactionCommits)
     }),
                  std::invalid_argument);
     EXPECT_EQ(count(), 1);
-    db->read([&](storage::Connection& c) {
-        EXPECT_EQ(c.query_one("SELECT email FROM users WHERE id = 2")->text(0), "u2");
-    });
+    db->read([&](storage::Connection& c) { EXPECT_EQ(c.query_one("SELECT email FROM users WHERE id = 2")->text(0), "u2"); });
 
     // A notice goes with its recipient's account.
     db->transaction([](storage::Connection& c) { c.execute("DELETE FROM users WHERE id = 1"); });
@@ -135,8 +134,8 @@ TEST_F(OutboxTest, DevListingShowsEveryKindNewestFirstAndFilters)
     };
     auto all = get();  // no sign-in needed
     ASSERT_EQ(all.status, 200);
-    EXPECT_EQ(kinds_of(all), (std::vector<std::string>{"email.verification@3", "push.fight_started@2",
-                                                       "classes.changed@2", "email.verification@1"}));
+    EXPECT_EQ(kinds_of(all), (std::vector<std::string>{"email.verification@3", "push.fight_started@2", "classes.changed@2",
+                                                       "email.verification@1"}));
     const auto& newest = all.body.at("data").as_array()[0];
     EXPECT_EQ(newest.at("payload").at("token"), "b");
     EXPECT_EQ(newest.at("createdAt"), "2027-01-15T08:00:00Z");

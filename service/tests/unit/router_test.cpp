@@ -34,12 +34,16 @@ class RouterTest : public ::testing::Test {
 protected:
     RouterTest() : router(auth)
     {
-        router.add(Method::get, "/api/users/me", Access::signed_in(),
-                   [](Request& r) { return Response::data(json::object{{"me", r.signed_in().id}}); });
-        router.add(Method::get, "/api/users/{userId}", Access::signed_in(),
-                   [](Request& r) { return Response::data(json::object{{"user", r.param_int("userId")}}); });
+        router.add(Method::get, "/api/users/me", Access::signed_in(), [](Request& r) {
+            return Response::data(json::object{{"me", r.signed_in().id}});
+        });
+        router.add(Method::get, "/api/users/{userId}", Access::signed_in(), [](Request& r) {
+            return Response::data(json::object{{"user", r.param_int("userId")}});
+        });
         router.add(Method::post, "/api/academies/{academyId}/things", Access::academy_role("academyId", {"owner"}),
-                   [](Request& r) { return Response::data(json::object{{"academy", r.param("academyId")}}, 201); });
+                   [](Request& r) {
+                       return Response::data(json::object{{"academy", r.param("academyId")}}, 201);
+                   });
         router.add(Method::get, "/api/open", Access::open(), [](Request&) { return Response::data("ok"); });
         router.add(Method::get, "/api/admin", Access::admin(), [](Request&) { return Response::data("ok"); });
         router.add(Method::post, "/api/echo", Access::open(), [](Request& r) {
@@ -164,8 +168,7 @@ TEST_F(RouterTest, DeclarationMistakesAreCaughtAtStart)
     EXPECT_THROW(router.add(Method::get, "/api/users/{other}", Access::open(), noop), std::logic_error);
     EXPECT_THROW(router.add(Method::get, "/outside", Access::open(), noop), std::logic_error);
     EXPECT_THROW(router.add(Method::get, "/api/a{b}", Access::open(), noop), std::logic_error);
-    EXPECT_THROW(router.add(Method::get, "/api/x/{id}", Access::academy_role("academyId", {"owner"}), noop),
-                 std::logic_error);
+    EXPECT_THROW(router.add(Method::get, "/api/x/{id}", Access::academy_role("academyId", {"owner"}), noop), std::logic_error);
     EXPECT_NO_THROW(router.add(Method::put, "/api/users/{userId}", Access::signed_in(), noop));
 }
 
@@ -209,8 +212,8 @@ TEST(RouterIndex, LiteralSegmentsWinFromLeftToRightAndMethodsAreSeparate)
     FakeAuth auth;
     Router router(auth);
     const char* patterns[] = {
-        "/api/a/{x}",       "/api/a/b",         "/api/a/{x}/c",     "/api/a/b/{y}",     "/api/a/{x}/{y}/d",
-        "/api/a/b/{y}/e",   "/api/{p}/b/c",     "/api/users/me",    "/api/users/{id}",  "/api/users/{id}/me",
+        "/api/a/{x}",     "/api/a/b",     "/api/a/{x}/c",  "/api/a/b/{y}",    "/api/a/{x}/{y}/d",
+        "/api/a/b/{y}/e", "/api/{p}/b/c", "/api/users/me", "/api/users/{id}", "/api/users/{id}/me",
     };
     for (const char* p : patterns) router.add(Method::get, p, Access::open(), names(p));
     router.add(Method::post, "/api/a/{x}/c", Access::open(), names("POST /api/a/{x}/c"));
@@ -223,16 +226,16 @@ TEST(RouterIndex, LiteralSegmentsWinFromLeftToRightAndMethodsAreSeparate)
     const Case cases[] = {
         {Method::get, "/api/a/b", "/api/a/b"},
         {Method::get, "/api/a/z", "/api/a/{x}"},
-        {Method::get, "/api/a/b/c", "/api/a/b/{y}"},          // literal b first, then its parameter
+        {Method::get, "/api/a/b/c", "/api/a/b/{y}"},  // literal b first, then its parameter
         {Method::get, "/api/a/z/c", "/api/a/{x}/c"},
-        {Method::get, "/api/a/b/z/d", "/api/a/{x}/{y}/d"},    // b/{y} has no d: back to {x}
+        {Method::get, "/api/a/b/z/d", "/api/a/{x}/{y}/d"},  // b/{y} has no d: back to {x}
         {Method::get, "/api/a/b/z/e", "/api/a/b/{y}/e"},
         {Method::get, "/api/q/b/c", "/api/{p}/b/c"},
         {Method::get, "/api/users/me", "/api/users/me"},
         {Method::get, "/api/users/7", "/api/users/{id}"},
         {Method::get, "/api/users/me/me", "/api/users/{id}/me"},
         {Method::get, "//api///users//me/", "/api/users/me"},  // empty segments do not count
-        {Method::post, "/api/a/b/c", "POST /api/a/{x}/c"},       // POST has no b/{y}
+        {Method::post, "/api/a/b/c", "POST /api/a/{x}/c"},     // POST has no b/{y}
         {Method::get, "/api/a", nullptr},
         {Method::get, "/api/a/b/c/d/e", nullptr},
         {Method::get, "/objects/a", nullptr},
@@ -344,8 +347,8 @@ TEST(RouterAccess, RulesCombineAndLookupsFindTheRecordsAcademies)
 TEST(RequestQuery, TypedReadersAnswer422NamingTheParameter)
 {
     Request r;
-    r.query = {{"page", "3"}, {"bad", "3x"}, {"neg", "-1"}, {"pct", "12.5"}, {"inf", "inf"}, {"yes", "true"},
-               {"one", "1"}, {"maybe", "maybe"}, {"day", "2027-01-15"}, {"noday", "15/01/2027"}, {"empty", ""}};
+    r.query = {{"page", "3"}, {"bad", "3x"},      {"neg", "-1"},         {"pct", "12.5"},         {"inf", "inf"}, {"yes", "true"},
+               {"one", "1"},  {"maybe", "maybe"}, {"day", "2027-01-15"}, {"noday", "15/01/2027"}, {"empty", ""}};
     EXPECT_EQ(r.query_integer("page"), 3);
     EXPECT_EQ(r.query_integer("absent"), std::nullopt);
     EXPECT_EQ(r.query_integer("empty"), std::nullopt);
@@ -354,8 +357,8 @@ TEST(RequestQuery, TypedReadersAnswer422NamingTheParameter)
     EXPECT_EQ(r.query_boolean("one"), true);
     EXPECT_EQ(r.query_date("day"), 1'799'971'200);
     const std::pair<const char*, std::function<void()>> bad[] = {
-        {"bad", [&] { r.query_integer("bad"); }},     {"neg", [&] { r.query_integer("neg"); }},
-        {"inf", [&] { r.query_number("inf"); }},      {"maybe", [&] { r.query_boolean("maybe"); }},
+        {"bad", [&] { r.query_integer("bad"); }},  {"neg", [&] { r.query_integer("neg"); }},
+        {"inf", [&] { r.query_number("inf"); }},   {"maybe", [&] { r.query_boolean("maybe"); }},
         {"noday", [&] { r.query_date("noday"); }},
     };
     for (const auto& [field, read] : bad) {

@@ -26,9 +26,9 @@ TEST(Settings, XdgDataHomeWinsOverHome)
 
 TEST(Settings, FlagsWinOverEnvironmentWhichWinsOverDefaults)
 {
-    auto s = Settings::load({"--listen", "0.0.0.0:9000", "--access-token-ttl=60"},
-                            {{"VELTRA_LISTEN", "127.0.0.1:7000"}, {"VELTRA_ACCESS_TOKEN_TTL", "30"},
-                             {"VELTRA_DEMO_PASSWORD", "from-env"}});
+    auto s = Settings::load(
+        {"--listen", "0.0.0.0:9000", "--access-token-ttl=60"},
+        {{"VELTRA_LISTEN", "127.0.0.1:7000"}, {"VELTRA_ACCESS_TOKEN_TTL", "30"}, {"VELTRA_DEMO_PASSWORD", "from-env"}});
     EXPECT_EQ(s.listen_host, "0.0.0.0");
     EXPECT_EQ(s.listen_port, 9000);
     EXPECT_EQ(s.access_token_ttl, std::chrono::seconds(60));
@@ -44,9 +44,15 @@ TEST(Settings, CorsOriginsSettingReplacesTheList)
 TEST(Settings, RejectsMalformedValues)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--listen", "nohostport"},  {"--listen", "127.0.0.1:70000"}, {"--threads", "0"},
-        {"--access-token-ttl", "1x"}, {"--cookie-secure", "maybe"},   {"--secret-key", "abcd"},
-        {"--no-such-setting", "1"},   {"--threads"},                   {"stray"},
+        {"--listen", "nohostport"},
+        {"--listen", "127.0.0.1:70000"},
+        {"--threads", "0"},
+        {"--access-token-ttl", "1x"},
+        {"--cookie-secure", "maybe"},
+        {"--secret-key", "abcd"},
+        {"--no-such-setting", "1"},
+        {"--threads"},
+        {"stray"},
     };
     for (const auto& flags : cases) EXPECT_THROW(Settings::load(flags, {}), SettingsError) << flags[0];
 }

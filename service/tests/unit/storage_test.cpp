@@ -62,7 +62,7 @@ TEST(Migrator, OrdersByModuleListThenAfterAndRefusesMistakes)
     };
     EXPECT_EQ(names(plan_steps(modules)), (std::vector<std::string>{"b/1", "a/1", "a/2", "b/2", "c/1"}));
 
-    EXPECT_THROW(plan_steps({{"a", {step("1"), step("1")}}}), std::logic_error);         // twice
+    EXPECT_THROW(plan_steps({{"a", {step("1"), step("1")}}}), std::logic_error);          // twice
     EXPECT_THROW(plan_steps({{"a", {step("1", {"z/9"})}}}), std::logic_error);            // unknown
     EXPECT_THROW(plan_steps({{"a", {step("1", {"b/1"})}}, {"b", {step("1", {"a/1"})}}}),  // cycle
                  std::logic_error);
@@ -91,7 +91,8 @@ TEST_F(StorageTest, TransactionRollsBackWhenTheBodyThrows)
 {
     migrate_all(*db);
     EXPECT_THROW(db->transaction([](Connection& c) {
-        c.execute("INSERT INTO throttles (key, failures, window_start) VALUES (?, ?, ?)", {std::string("k"), std::int64_t{1}, std::int64_t{0}});
+        c.execute("INSERT INTO throttles (key, failures, window_start) VALUES (?, ?, ?)",
+                  {std::string("k"), std::int64_t{1}, std::int64_t{0}});
         throw std::runtime_error("abort");
     }),
                  std::runtime_error);
@@ -104,14 +105,17 @@ TEST_F(StorageTest, ConstraintsAndForeignKeysAreEnforced)
     // A role for a user and academy that do not exist.
     EXPECT_THROW(db->transaction([](Connection& c) {
         c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
-                  {std::int64_t{99}, std::int64_t{98}, std::string("owner"), std::string("validated"), std::string("t"), std::string("t")});
+                  {std::int64_t{99}, std::int64_t{98}, std::string("owner"), std::string("validated"), std::string("t"),
+                   std::string("t")});
     }),
                  ConstraintError);
     db->transaction([](Connection& c) {
-        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)", {std::string("a@b.c"), std::string("t"), std::string("t")});
+        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)",
+                  {std::string("a@b.c"), std::string("t"), std::string("t")});
     });
     EXPECT_THROW(db->transaction([](Connection& c) {
-        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)", {std::string("A@B.C"), std::string("t"), std::string("t")});
+        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)",
+                  {std::string("A@B.C"), std::string("t"), std::string("t")});
     }),
                  ConstraintError);
 }
@@ -121,7 +125,8 @@ TEST_F(StorageTest, ParametersAreBoundNotSpliced)
     migrate_all(*db);
     const std::string hostile = "x'); DROP TABLE users; --";
     db->transaction([&](Connection& c) {
-        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)", {hostile, std::string("t"), std::string("t")});
+        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)",
+                  {hostile, std::string("t"), std::string("t")});
     });
     db->read([&](Connection& c) {
         auto row = c.query_one("SELECT email FROM users WHERE email = ?", {hostile});
@@ -134,7 +139,8 @@ TEST_F(StorageTest, DataSurvivesReopening)
 {
     migrate_all(*db);
     db->transaction([](Connection& c) {
-        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)", {std::string("keep@x.y"), std::string("t"), std::string("t")});
+        c.execute("INSERT INTO users (email, created_at, updated_at) VALUES (?, ?, ?)",
+                  {std::string("keep@x.y"), std::string("t"), std::string("t")});
     });
     db.reset();
     auto again = open_sqlite(dir.path() / "t.sqlite3");
@@ -212,8 +218,7 @@ TEST(StoragePool, ConnectionLeftInsideATransactionIsRolledBackOrReplaced)
         {"rollback works", 0, failing_write, 0},
         {"rollback refused once, retried when the connection comes back", 1, failing_write, 0},
         {"rollback refused twice, connection closed and replaced", 2, failing_write, 1},
-        {"read that begins a transaction and leaves it open",
-         0,
+        {"read that begins a transaction and leaves it open", 0,
          [](Database& db) {
              db.read([](Connection& c) {
                  c.execute("BEGIN");

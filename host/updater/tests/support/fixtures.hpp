@@ -10,15 +10,15 @@
 namespace veltra::updater::testing {
 
 class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
 
- private:
-  std::filesystem::path path_;
+private:
+    std::filesystem::path path_;
 };
 
 std::string readText(const std::filesystem::path& file);
@@ -29,25 +29,25 @@ std::vector<std::uint8_t> toBytes(const std::string& text);
 
 // A minisign key pair generated in `dir` with the minisign tool (no password).
 class MinisignKey {
- public:
-  MinisignKey(const std::filesystem::path& dir, const std::string& name);
-  std::string keyLine() const;        // second line of the .pub file
-  std::string pubFileBase64() const;  // Base64 of the whole .pub file
-  // Signs `data` (prehashed unless `legacy`) and returns the Base64 text of the .minisig file.
-  std::string sign(const std::vector<std::uint8_t>& data, bool legacy = false,
-                   const std::string& trustedComment = "release") const;
+public:
+    MinisignKey(const std::filesystem::path& dir, const std::string& name);
+    std::string keyLine() const;        // second line of the .pub file
+    std::string pubFileBase64() const;  // Base64 of the whole .pub file
+    // Signs `data` (prehashed unless `legacy`) and returns the Base64 text of the .minisig file.
+    std::string sign(const std::vector<std::uint8_t>& data, bool legacy = false,
+                     const std::string& trustedComment = "release") const;
 
- private:
-  std::filesystem::path dir_, pub_, secret_;
+private:
+    std::filesystem::path dir_, pub_, secret_;
 };
 
 struct TarEntry {
-  enum class Type { File, Directory, Symlink, Hardlink, Fifo };
-  std::string name;
-  Type type = Type::File;
-  std::string content;  // File
-  std::string link;     // Symlink / Hardlink target
-  int mode = 0644;
+    enum class Type { File, Directory, Symlink, Hardlink, Fifo };
+    std::string name;
+    Type type = Type::File;
+    std::string content;  // File
+    std::string link;     // Symlink / Hardlink target
+    int mode = 0644;
 };
 
 std::vector<std::uint8_t> makeTarGz(const std::vector<TarEntry>& entries);

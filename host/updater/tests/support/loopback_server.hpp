@@ -14,40 +14,40 @@
 namespace veltra::updater::testing {
 
 struct Route {
-  int status = 200;
-  std::string body;
-  std::string contentType = "application/octet-stream";
-  std::optional<std::string> location;  // redirect target
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/octet-stream";
+    std::optional<std::string> location;  // redirect target
 };
 
 struct RecordedRequest {
-  std::string method;
-  std::string target;
-  std::map<std::string, std::string> headers;  // names lower-cased
+    std::string method;
+    std::string target;
+    std::map<std::string, std::string> headers;  // names lower-cased
 };
 
 class LoopbackServer {
- public:
-  LoopbackServer();
-  ~LoopbackServer();
-  LoopbackServer(const LoopbackServer&) = delete;
-  LoopbackServer& operator=(const LoopbackServer&) = delete;
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  void set(const std::string& path, Route route);
-  std::string url(const std::string& path) const;
-  std::vector<RecordedRequest> requests() const;
+    void set(const std::string& path, Route route);
+    std::string url(const std::string& path) const;
+    std::vector<RecordedRequest> requests() const;
 
- private:
-  void serve();
-  void handle(int client);
+private:
+    void serve();
+    void handle(int client);
 
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
-  mutable std::mutex mutex_;
-  std::map<std::string, Route> routes_;
-  std::vector<RecordedRequest> requests_;
-  std::thread thread_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::map<std::string, Route> routes_;
+    std::vector<RecordedRequest> requests_;
+    std::thread thread_;
 };
 
 }  // namespace veltra::updater::testing
