@@ -18,8 +18,12 @@
 
 namespace veltra {
 
-// Creates the data directory and opens the database in it.
+// Creates the data directory and opens the database: PostgreSQL when the
+// settings name a server, else the SQLite file in the data directory.
 std::unique_ptr<storage::Database> open_database(const core::Settings& settings);
+
+// "PostgreSQL at postgresql://user:***@host/db" or "SQLite in DIR", for logs.
+std::string database_description(const core::Settings& settings);
 
 // Applies the modules' pending schema steps (adopting a database of the
 // numbered migrations first).

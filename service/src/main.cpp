@@ -18,7 +18,7 @@ int usage()
     std::fprintf(stderr, "usage: veltra-service <command> [--setting value ...]\n"
                          "commands:\n"
                          "  serve      serve the API (--listen HOST:PORT, --data-dir DIR)\n"
-                         "  migrate    apply pending database migrations (--data-dir DIR)\n"
+                         "  migrate    apply pending database migrations (--data-dir DIR, --database URL)\n"
                          "  seed-demo  create the demo academy and its accounts (--data-dir DIR)\n"
                          "  settings   list every setting, its environment variable and default\n");
     return 2;
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         App app(settings, clock);
         if (command == "migrate") {
             core::log::info("database schema: " + std::to_string(app.migration().applied) + " steps applied, " +
-                            std::to_string(app.migration().total) + " in all, in " + settings.data_dir.string());
+                            std::to_string(app.migration().total) + " in all, " + database_description(settings));
             return 0;
         }
         if (command == "seed-demo") {
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         http::Server server(app);
         const auto port = server.bind();
         core::log::info("serving on " + settings.listen_host + ":" + std::to_string(port) + " with data in " +
-                        settings.data_dir.string());
+                        settings.data_dir.string() + ", " + database_description(settings));
         server.run(true);
         return 0;
     } catch (const core::SettingsError& e) {

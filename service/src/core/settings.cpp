@@ -29,7 +29,9 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"cookie-secure", "VELTRA_COOKIE_SECURE", "false", "mark the refresh cookie Secure (set to true behind HTTPS)"},
         {"secret-key", "VELTRA_SECRET_KEY", "",
          "64 hex digits sealing second-factor secrets; empty: generated into <data-dir>/secret.key"},
-        {"db-connections", "VELTRA_DB_CONNECTIONS", "4", "SQLite connections in the pool"},
+        {"database", "VELTRA_DATABASE_URL", "",
+         "postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE to use PostgreSQL; empty: <data-dir>/veltra.sqlite3"},
+        {"db-connections", "VELTRA_DB_CONNECTIONS", "4", "database connections in the pool"},
         {"db-busy-timeout", "VELTRA_DB_BUSY_TIMEOUT", "5000", "milliseconds to wait for a locked database"},
         {"maintenance", "VELTRA_MAINTENANCE", "false", "GET /api/config reports maintenance"},
         {"maintenance-message", "VELTRA_MAINTENANCE_MESSAGE", "", "text shown during maintenance"},
@@ -112,6 +114,10 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
         if (!v.empty() && (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
             throw SettingsError("secret-key: expected 64 hex digits");
         s.secret_key_hex = v;
+    } else if (flag == "database") {
+        if (!v.empty() && v.rfind("postgresql://", 0) != 0 && v.rfind("postgres://", 0) != 0)
+            throw SettingsError("database: expected a postgresql:// address, or nothing for SQLite");
+        s.database_url = v;
     } else if (flag == "db-connections") s.db_connections = static_cast<int>(to_int(flag, v, 1, 64));
     else if (flag == "db-busy-timeout") s.db_busy_timeout = std::chrono::milliseconds(to_int(flag, v, 0, 600000));
     else if (flag == "maintenance") s.maintenance = to_bool(flag, v);

@@ -45,6 +45,7 @@ struct Settings {
     std::chrono::seconds login_window{15 * 60};
     bool cookie_secure = false;
     std::string secret_key_hex;  // empty: kept in <data-dir>/secret.key
+    std::string database_url;    // postgresql://…; empty: <data-dir>/veltra.sqlite3
     int db_connections = 4;
     std::chrono::milliseconds db_busy_timeout{5000};
     bool maintenance = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The storage interface. Feature code writes portable SQL with "?"
 // placeholders and binds every outside value, never splicing it into the
-// text. A backend (SQLite today, PostgreSQL later) implements it.
+// text. SQLite (one file, one process) and PostgreSQL (several instances on
+// one server) implement it; service/docs/storage.md says how they differ.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -93,6 +94,12 @@ public:
     virtual void transaction(const std::function<void(Connection&)>& fn) = 0;
     // Runs fn on a connection outside an explicit transaction.
     virtual void read(const std::function<void(Connection&)>& fn) = 0;
+    // "sqlite" or "postgresql".
+    virtual std::string_view engine() const = 0;
+    // Runs fn in one write transaction unless another instance is running the
+    // job of that name right now; returns whether fn ran. For background work
+    // that must run once across the instances sharing a database.
+    virtual bool try_exclusive(std::string_view job_name, const std::function<void(Connection&)>& fn) = 0;
 };
 
 }  // namespace veltra::storage

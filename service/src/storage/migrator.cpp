@@ -8,6 +8,8 @@
 #include "core/clock.hpp"
 #include "core/log.hpp"
 #include "core/time.hpp"
+#include "storage/postgres_database.hpp"
+#include "storage/postgres_sql.hpp"
 
 namespace veltra::storage {
 
@@ -63,6 +65,21 @@ private:
     std::vector<PlannedStep> out_;
 };
 
+bool on_postgres(Database& db) { return db.engine() == "postgresql"; }
+
+// Steps are written once, in SQLite's dialect; PostgreSQL gets them translated.
+std::string step_text(Database& db, std::string_view sql)
+{
+    return on_postgres(db) ? postgres::translate_schema(sql) : std::string(sql);
+}
+
+// Instances starting together on one PostgreSQL server migrate one at a time:
+// each step's transaction first waits for this lock (released at its end).
+void serialize_migrators(Database& db, Connection& c)
+{
+    if (on_postgres(db)) c.query("SELECT pg_advisory_xact_lock(?)", {std::int64_t{0x7665'6c74'7261'0001}});
+}
+
 std::string now_iso() { return core::iso8601_utc(core::unix_seconds(std::chrono::system_clock::now())); }
 
 void record(Connection& c, const PlannedStep& s)
@@ -81,6 +98,7 @@ bool recorded(Connection& c, const PlannedStep& s)
 void adopt_legacy(Database& db, const std::vector<PlannedStep>& plan, const std::vector<LegacyVersion>& legacy)
 {
     db.transaction([&](Connection& c) {
+        serialize_migrators(db, c);
         if (!c.has_table("schema_migrations")) return;
         if (c.query_one("SELECT 1 FROM schema_steps")) return;  // adopted already
         std::set<std::string> steps;
@@ -100,13 +118,20 @@ std::vector<PlannedStep> plan_steps(const std::vector<ModuleSteps>& modules) { r
 MigrationReport migrate(Database& db, const std::vector<ModuleSteps>& modules, const std::vector<LegacyVersion>& legacy)
 {
     const auto plan = plan_steps(modules);
-    db.transaction([](Connection& c) { c.script(kCreateRecord); });
+    db.transaction([&](Connection& c) {
+        serialize_migrators(db, c);
+        if (on_postgres(db)) c.script(postgres::kCreateNocase);
+        c.script(step_text(db, kCreateRecord));
+    });
     if (!legacy.empty()) adopt_legacy(db, plan, legacy);
     MigrationReport report;
     for (const auto& s : plan) {
         db.transaction([&](Connection& c) {
+            serialize_migrators(db, c);
             if (recorded(c, s)) return;
-            c.script(s.step.sql);
+            c.script(step_text(db, s.step.sql));
+            // Reference rows are inserted with their ids: the sequences must follow.
+            if (on_postgres(db)) resync_identities(c);
             record(c, s);
             ++report.applied;
         });

@@ -238,6 +238,15 @@ public:
         fn(*lease);
     }
 
+    std::string_view engine() const override { return "sqlite"; }
+
+    // A SQLite file has one process serving it: nobody else can be running the job.
+    bool try_exclusive(std::string_view, const std::function<void(Connection&)>& fn) override
+    {
+        transaction(fn);
+        return true;
+    }
+
 private:
     // Runs fn between BEGIN IMMEDIATE and COMMIT, rolling back when it throws.
     // IMMEDIATE takes the write lock at once, so two writers never deadlock

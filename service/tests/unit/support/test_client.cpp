@@ -4,10 +4,16 @@
 #include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <random>
+#include <unistd.h>
 
 #include "accounts/users.hpp"
 #include "core/time.hpp"
+#include "storage/postgres_database.hpp"
+#include "storage/postgres_sql.hpp"
 
 namespace veltra::test_support {
 
@@ -93,37 +99,121 @@ Answer TestClient::call(core::Method method, const std::string& path, const std:
     return {res.status, res.body, res.headers};
 }
 
+std::optional<std::string> test_server_url()
+{
+    const char* engine = std::getenv("VELTRA_TEST_ENGINE");
+    if (!engine || std::string_view(engine) != "postgresql") return std::nullopt;
+    const char* url = std::getenv("VELTRA_TEST_DATABASE_URL");
+    return std::string(url ? url : "");
+}
+
 namespace {
+
+// The server's maintenance database, for CREATE and DROP DATABASE. Names are
+// made here (process id and a counter), never from outside text.
+storage::Database& server()
+{
+    // Never destroyed: the templates are dropped through it at exit.
+    static auto* db = storage::open_postgres(*test_server_url(), {.connections = 1}).release();
+    return *db;
+}
+
+std::string new_database_name()
+{
+    static std::atomic<int> counter{0};
+    return "veltra_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+void create_database(const std::string& name, const std::string& template_name)
+{
+    server().read([&](storage::Connection& c) {
+        c.script("CREATE DATABASE " + name + (template_name.empty() ? "" : " TEMPLATE " + template_name));
+    });
+}
+
+void drop_database(const std::string& name)
+{
+    try {
+        server().read([&](storage::Connection& c) { c.script("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"); });
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "cannot drop test database " << name << ": " << e.what();
+    }
+}
+
+const std::string& process_secret_key()
+{
+    static const std::string key = [] {
+        std::random_device rd;
+        std::string hex;
+        while (hex.size() < 64) hex += "0123456789abcdef"[rd() % 16];
+        return hex;
+    }();
+    return key;
+}
 
 core::Settings settings_in(const std::filesystem::path& dir)
 {
     auto settings = core::Settings::load({}, {{"HOME", dir.string()}});
     settings.data_dir = dir / "data";
     settings.demo_password = kDemoPassword;
+    // Instances sharing a server share a key given in the settings: one per test binary.
+    if (test_server_url()) settings.secret_key_hex = process_secret_key();
+    // Several instances share PostgreSQL, so the service requires the key there.
+    if (test_server_url()) settings.secret_key_hex = "3c1f0e6a9b8d7c6b5a4938271605f4e3d2c1b0a998877665544332211000ffee";
     return settings;
 }
 
-// The template data directories, made once per test binary, removed at exit.
+// A template: its data directory and, on PostgreSQL, its database.
+struct Template {
+    std::filesystem::path data_dir;
+    std::string database;
+};
+
+// The templates, made once per test binary, removed at exit.
 struct Templates {
     TempDir dir;
-    std::map<Data, std::filesystem::path> made;
+    std::map<Data, Template> made;
     std::mutex mutex;
 
-    const std::filesystem::path& get(Data data)
+    ~Templates()
+    {
+        for (const auto& [data, t] : made)
+            if (!t.database.empty()) drop_database(t.database);
+    }
+
+    const Template& get(Data data)
     {
         std::lock_guard lock(mutex);
         auto it = made.find(data);
         if (it != made.end()) return it->second;
         const auto root = dir.path() / (data == Data::demo ? "demo" : "empty");
         auto settings = settings_in(root);
+        Template t{settings.data_dir, {}};
+        if (test_server_url()) {
+            t.database = new_database_name();
+            create_database(t.database, "");
+            settings.database_url = storage::postgres::with_database(*test_server_url(), t.database);
+        }
         FakeClock clock;
         {
             App app(settings, clock);
             if (data == Data::demo) app.seed_demo(core::iso8601_utc(core::unix_seconds(clock.now())));
-        }  // closed: the write-ahead log is folded into the file
-        return made.emplace(data, settings.data_dir).first->second;
+        }  // closed: the write-ahead log is folded into the file, no session holds the template
+        return made.emplace(data, t).first->second;
     }
 };
+
+// A PostgreSQL run with no server to run on skips, saying why.
+class NeedsServer : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (test_server_url() && test_server_url()->empty())
+            GTEST_SKIP() << "VELTRA_TEST_ENGINE=postgresql but VELTRA_TEST_DATABASE_URL names no server: "
+                            "PostgreSQL tests skipped (make test starts one with scripts/pg-sandbox)";
+    }
+};
+[[maybe_unused]] auto* const needs_server = ::testing::AddGlobalTestEnvironment(new NeedsServer);
 
 Templates& templates()
 {
@@ -133,14 +223,34 @@ Templates& templates()
 
 }  // namespace
 
+ScratchDatabase::ScratchDatabase() : ScratchDatabase(std::string()) {}
+
+ScratchDatabase::ScratchDatabase(const std::string& template_name) : name_(new_database_name())
+{
+    create_database(name_, template_name);
+    url_ = storage::postgres::with_database(*test_server_url(), name_);
+}
+
+ScratchDatabase::~ScratchDatabase() { drop_database(name_); }
+
 TestApp::TestApp(Data data, const std::function<void(core::Settings&)>& adjust)
 {
     auto settings = settings_in(dir_.path());
-    if (adjust) adjust(settings);
     const auto& from = templates().get(data);
+    if (!from.database.empty()) {
+        scratch_.reset(new ScratchDatabase(from.database));
+        settings.database_url = scratch_->url();
+    }
+    if (adjust) adjust(settings);
     std::filesystem::create_directories(settings.data_dir.parent_path());
-    std::filesystem::copy(from, settings.data_dir, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(from.data_dir, settings.data_dir, std::filesystem::copy_options::recursive);
     app_ = std::make_unique<App>(settings, clock);
+}
+
+TestApp::~TestApp()
+{
+    app_.reset();  // its connections closed before the database is dropped
+    scratch_.reset();
 }
 
 std::int64_t TestApp::user_id(const std::string& email)
@@ -154,8 +264,11 @@ std::int64_t TestApp::user_id(const std::string& email)
 std::map<std::string, std::int64_t> row_counts(storage::Database& db)
 {
     std::map<std::string, std::int64_t> out;
+    const char* tables = db.engine() == "postgresql"
+                             ? "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema()"
+                             : "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
     db.read([&](storage::Connection& c) {
-        for (const auto& t : c.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+        for (const auto& t : c.query(tables))
             out[t.text(0)] = c.query_one("SELECT COUNT(*) FROM \"" + t.text(0) + "\"")->integer(0);
     });
     return out;

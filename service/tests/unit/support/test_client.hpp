@@ -8,8 +8,11 @@
 //   EXPECT_EQ(me.status, 200);
 //   EXPECT_EQ(me.data().at("email"), "owner@demo.veltra.test");
 //
-// The database is a file copy of a template migrated (and seeded) once per
-// test binary, so a test's set-up does not grow with the schema.
+// The database is a copy of a template migrated (and seeded) once per test
+// binary, so a test's set-up does not grow with the schema: a file copy on
+// SQLite, CREATE DATABASE … TEMPLATE on PostgreSQL. The engine is PostgreSQL
+// when VELTRA_TEST_ENGINE=postgresql, on the server VELTRA_TEST_DATABASE_URL
+// names (ctest runs the storage-dependent suites once more that way).
 #include <boost/json/value.hpp>
 
 #include <cstdint>
@@ -75,11 +78,30 @@ enum class Data {
     demo,   // migrated and seeded with the demo data (seed-demo)
 };
 
+// The PostgreSQL server the tests run on, or nothing when they run on SQLite.
+std::optional<std::string> test_server_url();
+
+// A fresh empty database on that server, dropped when the object goes away.
+class ScratchDatabase {
+public:
+    ScratchDatabase();
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+    const std::string& url() const { return url_; }
+
+private:
+    friend class TestApp;
+    explicit ScratchDatabase(const std::string& template_name);
+    std::string name_, url_;
+};
+
 // An App over a copy of the template database of `data`, in a fresh
 // temporary directory; `adjust` changes the settings first.
 class TestApp {
 public:
     explicit TestApp(Data data = Data::empty, const std::function<void(core::Settings&)>& adjust = {});
+    ~TestApp();
 
     App& app() { return *app_; }
     App* operator->() { return app_.get(); }
@@ -93,12 +115,13 @@ public:
 
 private:
     TempDir dir_;
+    std::unique_ptr<ScratchDatabase> scratch_;  // on PostgreSQL
     std::unique_ptr<App> app_;
 };
 
 // Rows in every table of the database, by table name.
 std::map<std::string, std::int64_t> row_counts(storage::Database& db);
-// The schema as SQLite keeps it: "type name" -> its SQL text.
+// The schema as SQLite keeps it (SQLite only): "type name" -> its SQL text.
 std::map<std::string, std::string> sqlite_schema(storage::Database& db);
 
 }  // namespace veltra::test_support
