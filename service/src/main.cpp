@@ -10,6 +10,7 @@
 #include "core/settings.hpp"
 #include "core/time.hpp"
 #include "http/server.hpp"
+#include "tools/copy_data_command.hpp"
 
 namespace {
 
@@ -20,7 +21,9 @@ int usage()
                          "  serve      serve the API (--listen HOST:PORT, --data-dir DIR)\n"
                          "  migrate    apply pending database migrations (--data-dir DIR, --database URL)\n"
                          "  seed-demo  create the demo academy and its accounts (--data-dir DIR)\n"
-                         "  settings   list every setting, its environment variable and default\n");
+                         "  settings   list every setting, its environment variable and default\n"
+                         "  copy-data  copy a SQLite data directory into an empty PostgreSQL database\n"
+                         "             (--from-data-dir DIR --to postgresql://...)\n");
     return 2;
 }
 
@@ -39,6 +42,7 @@ int main(int argc, char** argv)
                         s.default_value.empty() ? "(empty)" : s.default_value.c_str(), s.description.c_str());
         return 0;
     }
+    if (command == "copy-data") return tools::copy_data_command(flags);
     if (command != "serve" && command != "migrate" && command != "seed-demo") return usage();
 
     try {

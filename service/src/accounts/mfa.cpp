@@ -48,8 +48,10 @@ bool Mfa::check_code(storage::Connection& c, const UserRecord& user, const std::
         auto last = c.query_one("SELECT mfa_last_step FROM users WHERE id = ?", {user.id});
         auto step = totp::verify(*raw, code, now, last ? last->optional_integer(0) : std::nullopt);
         if (!step) return false;
-        c.execute("UPDATE users SET mfa_last_step = ? WHERE id = ?", {*step, user.id});
-        return true;
+        // Conditional: a step used meanwhile (through another instance) is refused.
+        return c.execute("UPDATE users SET mfa_last_step = ? WHERE id = ? AND (mfa_last_step IS NULL OR mfa_last_step < ?)",
+                         {*step, user.id, *step})
+                   .changes > 0;
     }
     if (code.size() == kBackupCodeDigits) {
         auto r = c.execute("UPDATE mfa_backup_codes SET used_at = ? WHERE user_id = ? AND code_hash = ? AND pending = 0 "
@@ -87,10 +89,11 @@ std::optional<std::int64_t> Mfa::challenge_user(storage::Connection& c, const st
     return row->integer(0);
 }
 
-void Mfa::consume_challenge(storage::Connection& c, const std::string& token) const
+bool Mfa::consume_challenge(storage::Connection& c, const std::string& token) const
 {
-    c.execute("UPDATE mfa_challenges SET used_at = ? WHERE token_hash = ?",
-              {core::unix_seconds(clock_.now()), crypto::token_hash(token)});
+    return c.execute("UPDATE mfa_challenges SET used_at = ? WHERE token_hash = ? AND used_at IS NULL",
+                     {core::unix_seconds(clock_.now()), crypto::token_hash(token)})
+               .changes > 0;
 }
 
 }  // namespace veltra::accounts

@@ -44,7 +44,8 @@ public:
     std::string create_challenge(storage::Connection& c, std::int64_t user_id) const;
     // The user of a challenge that is unexpired and unused.
     std::optional<std::int64_t> challenge_user(storage::Connection& c, const std::string& token) const;
-    void consume_challenge(storage::Connection& c, const std::string& token) const;
+    // False when the challenge was spent meanwhile (through another instance).
+    bool consume_challenge(storage::Connection& c, const std::string& token) const;
 
 private:
     const core::Clock& clock_;

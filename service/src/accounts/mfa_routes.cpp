@@ -44,7 +44,7 @@ Response AccountsService::verify_mfa_login(Request& r)
         }
         // The challenge stays usable after a wrong code (the user retypes) but
         // is spent by the code that signs in.
-        mfa_.consume_challenge(c, challenge);
+        if (!mfa_.consume_challenge(c, challenge)) return;  // invalid_challenge
         throttle_.reset(c, mfa_key(user_id));
         pair = sessions_.start(c, user_id);
         outcome = Outcome::signed_in;

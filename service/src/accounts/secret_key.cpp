@@ -30,6 +30,11 @@ crypto::Key load_secret_key(const core::Settings& settings)
         if (!key) throw std::runtime_error("the secret key setting is not 64 hex digits");
         return *key;
     }
+    // Each instance would make a key of its own, and none could open the
+    // second-factor secrets another one sealed.
+    if (!settings.database_url.empty())
+        throw std::runtime_error("on PostgreSQL the secret key must be set (--secret-key or VELTRA_SECRET_KEY, 64 hex "
+                                 "digits, the same on every instance)");
     std::filesystem::create_directories(settings.data_dir);
     const auto file = settings.data_dir / "secret.key";
     if (std::filesystem::exists(file)) {

@@ -54,7 +54,14 @@ RefreshResult Sessions::refresh(storage::Connection& c, std::string_view refresh
         end(c, session_id);
         return RefreshResult::reused;
     }
-    c.execute("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?", {now, crypto::token_hash(refresh_token)});
+    // Conditional, so two instances presenting the same token at once cannot
+    // both rotate it: the second finds it used and ends the sign-in.
+    if (c.execute("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ? AND used_at IS NULL",
+                  {now, crypto::token_hash(refresh_token)})
+            .changes == 0) {
+        end(c, session_id);
+        return RefreshResult::reused;
+    }
     // Expired access tokens of this sign-in are of no use any more.
     c.execute("DELETE FROM access_tokens WHERE session_id = ? AND expires_at <= ?", {session_id, now});
     out = issue(c, session_id, row->integer(3));

@@ -22,11 +22,14 @@ struct FanoutEvent {
 class LiveFanout {
 public:
     using Sink = std::function<void(const FanoutEvent&)>;
+    // Events may have been missed (a fan-out's connection dropped): viewers
+    // must start again from a fresh snapshot.
+    using Lost = std::function<void()>;
 
     virtual ~LiveFanout() = default;
     // Where this instance receives events, one at a time, in commit order.
     // Set once, before anything is published.
-    virtual void connect(Sink sink) = 0;
+    virtual void connect(Sink sink, Lost lost) = 0;
     // Inside a write transaction: hands the event to every instance's sink
     // once tx commits, in commit order; never when tx rolls back.
     virtual void publish(storage::Connection& tx, FanoutEvent event) = 0;

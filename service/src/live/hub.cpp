@@ -17,8 +17,10 @@ struct Subscription {
 
 LiveHub::LiveHub(storage::Database& db, std::unique_ptr<LiveFanout> fanout) : db_(db), fanout_(std::move(fanout))
 {
-    fanout_->connect([this](const FanoutEvent& event) { deliver(event); });
+    fanout_->connect([this](const FanoutEvent& event) { deliver(event); }, [this] { drop_viewers(); });
 }
+
+LiveHub::~LiveHub() { fanout_.reset(); }
 
 void LiveHub::publish(storage::Connection& tx, const std::string& topic, const LiveMessage& message)
 {
@@ -74,6 +76,19 @@ void LiveHub::deliver(const FanoutEvent& event)
     auto& topic = it->second;
     const core::SharedText text = std::make_shared<const std::string>(wire_message(event.event, ++topic.seq, event.data_json));
     for (const auto& viewer : topic.viewers) viewer->connection->send(text);
+}
+
+// Events may have been missed: every viewer is closed and, reconnecting,
+// starts again from a snapshot. Their leave() finds them gone already.
+void LiveHub::drop_viewers()
+{
+    std::lock_guard lock(mutex_);
+    for (auto& [name, topic] : topics_)
+        for (const auto& viewer : topic.viewers) {
+            viewer->left = true;
+            viewer->connection->close();
+        }
+    topics_.clear();
 }
 
 std::size_t LiveHub::viewers(const std::string& topic) const

@@ -70,6 +70,7 @@ struct Subscription;
 class LiveHub {
 public:
     LiveHub(storage::Database& db, std::unique_ptr<LiveFanout> fanout);
+    ~LiveHub();  // stops the fan-out first: it may be delivering from its own thread
     LiveHub(const LiveHub&) = delete;
     LiveHub& operator=(const LiveHub&) = delete;
 
@@ -101,6 +102,7 @@ private:
     };
 
     void deliver(const FanoutEvent& event);
+    void drop_viewers();
     void attach(const std::shared_ptr<Subscription>& subscription, const std::string& event, const std::string& data_json);
 
     storage::Database& db_;

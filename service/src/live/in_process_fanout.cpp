@@ -6,7 +6,7 @@
 
 namespace veltra::live {
 
-void InProcessFanout::connect(Sink sink)
+void InProcessFanout::connect(Sink sink, Lost)
 {
     if (sink_) throw std::logic_error("the live fan-out is already connected");
     sink_ = std::move(sink);

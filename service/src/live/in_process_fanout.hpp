@@ -7,7 +7,7 @@ namespace veltra::live {
 
 class InProcessFanout final : public LiveFanout {
 public:
-    void connect(Sink sink) override;
+    void connect(Sink sink, Lost lost) override;  // nothing is ever lost in process
     void publish(storage::Connection& tx, FanoutEvent event) override;
     void at_commit(storage::Connection& tx, std::function<void()> fn) override;
 

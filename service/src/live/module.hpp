@@ -10,6 +10,7 @@ namespace veltra::live {
 class LiveModule final : public core::Module {
 public:
     std::string_view name() const override { return "live"; }
+    std::vector<core::ModuleMigration> migrations() const override;
     void start(core::ModuleContext& ctx) override;
 };
 
