@@ -2,6 +2,7 @@
 
 #include "platform/config_routes.hpp"
 #include "platform/crash_reports.hpp"
+#include "platform/health.hpp"
 
 namespace veltra::platform {
 
@@ -16,6 +17,7 @@ public:
     {
         register_config_routes(ctx.router, ctx.settings);
         register_crash_report_routes(ctx.router, ctx.db, ctx.clock);
+        register_health_routes(ctx.router, ctx.db);
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The platform itself: GET /api/config and the crash-report intake. Table:
-// crash_events.
+// The platform itself: GET /api/config, GET /api/health and the crash-report
+// intake. Table: crash_events.
 #include <memory>
 #include <vector>
 
