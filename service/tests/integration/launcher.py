@@ -12,9 +12,18 @@ A suite is run as `test_x.py PATH/TO/veltra-service` and ends with
 `launcher.main()`. ctest builds the template once before the suites with
 `launcher.py make-template BINARY DIR` and names it in VELTRA_TEST_TEMPLATE;
 without it (a suite run by hand) each process makes its own template once.
+
+With VELTRA_TEST_ENGINE=postgresql the service runs on PostgreSQL, on the
+server VELTRA_TEST_DATABASE_URL names (scripts/test starts one): the template
+also holds a database, migrated and seeded once, and each data directory the
+launcher makes gets its own copy of it (CREATE DATABASE … TEMPLATE, through
+psql), dropped when the service is closed or, at the latest, when the process
+ends. Without a server such a run skips, saying so.
 """
 import atexit
+import hashlib
 import http.client
+import itertools
 import json
 import os
 import re
@@ -26,6 +35,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 # The password seed-demo gives every demo account of the template.
 DEMO_PASSWORD = "integration-demo-pw"
@@ -37,8 +47,78 @@ START_TIMEOUT = 15
 STOP_TIMEOUT = 10
 LOG_TAIL = 6000
 
+# Several instances share PostgreSQL, so the service requires the key there.
+TEST_SECRET_KEY = "5be0c1d2e3f405162738495a6b7c8d9eafb0c1d2e3f405162738495a6b7c8d9e"
+SKIP_MESSAGE = ("PostgreSQL tests skipped: VELTRA_TEST_ENGINE=postgresql but VELTRA_TEST_DATABASE_URL "
+                "names no server (make test starts one with scripts/pg-sandbox)")
+
 _binary = None
 _private_template = None
+# The database of each data directory this process made, on PostgreSQL.
+_databases = {}
+_names = itertools.count(1)
+
+
+def on_postgres():
+    """Whether this run's services use PostgreSQL (VELTRA_TEST_ENGINE=postgresql)."""
+    return os.environ.get("VELTRA_TEST_ENGINE") == "postgresql"
+
+
+def server_url():
+    """The PostgreSQL server of the run, "" when none is named."""
+    return os.environ.get("VELTRA_TEST_DATABASE_URL", "")
+
+
+def database_url(name):
+    """The server's URL with its database replaced by `name`."""
+    parts = urllib.parse.urlsplit(server_url())
+    return urllib.parse.urlunsplit(parts._replace(path="/" + name))
+
+
+def psql(sql):
+    """Runs one statement on the server's maintenance database (names made here, never outside text)."""
+    done = subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", server_url(), "-c", sql],
+                          capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(f"psql failed ({done.returncode}) on {sql!r}:\n{done.stderr}")
+
+
+def new_database_name(kind="it"):
+    return f"veltra_{kind}{os.getpid()}_{next(_names)}"
+
+
+def create_database(name, template=None):
+    psql(f"CREATE DATABASE {name}" + (f" TEMPLATE {template}" if template else ""))
+
+
+def drop_database(name):
+    psql(f"DROP DATABASE IF EXISTS {name} WITH (FORCE)")
+
+
+def _drop_quietly(name):
+    try:
+        drop_database(name)
+    except Exception as error:  # at exit, or after another failure: say so and go on
+        print(f"launcher: could not drop test database {name}: {error}", file=sys.stderr)
+
+
+def database_of(data_dir):
+    """The PostgreSQL database this process made for `data_dir`, or None."""
+    return _databases.get(os.path.abspath(data_dir))
+
+
+def forget_data_dir(data_dir):
+    """Drops the database of a data directory (if any) and removes the directory."""
+    name = _databases.pop(os.path.abspath(data_dir), None)
+    if name:
+        _drop_quietly(name)
+    shutil.rmtree(data_dir, ignore_errors=True)
+
+
+@atexit.register
+def _drop_leftover_databases():
+    while _databases:
+        _drop_quietly(_databases.popitem()[1])
 
 
 def binary():
@@ -63,20 +143,25 @@ def service_env(data_dir, settings=None):
     """The environment of a service command: settings by name, as VELTRA_<NAME>."""
     env = dict(os.environ)
     env.pop("VELTRA_TEST_TEMPLATE", None)
+    env.pop("VELTRA_DATABASE_URL", None)
     env.update({
         "VELTRA_DATA_DIR": data_dir,
         "VELTRA_DEMO_PASSWORD": DEMO_PASSWORD,
         "VELTRA_LISTEN": "127.0.0.1:0",
     })
+    database = database_of(data_dir)
+    if database:
+        env["VELTRA_DATABASE_URL"] = database_url(database)
+        env["VELTRA_SECRET_KEY"] = TEST_SECRET_KEY
     for key, value in (settings or {}).items():
         name = key if key.startswith("VELTRA_") else "VELTRA_" + key.upper().replace("-", "_")
         env[name] = str(value).lower() if isinstance(value, bool) else str(value)
     return env
 
 
-def run_command(data_dir, command, settings=None, timeout=60):
-    """Runs one short command (migrate, seed-demo) over a data directory."""
-    done = subprocess.run([binary(), command], env=service_env(data_dir, settings), capture_output=True,
+def run_command(data_dir, command, settings=None, timeout=60, args=()):
+    """Runs one short command (migrate, seed-demo) over a data directory (and its database)."""
+    done = subprocess.run([binary(), command, *args], env=service_env(data_dir, settings), capture_output=True,
                           text=True, timeout=timeout)
     if done.returncode != 0:
         raise AssertionError(f"veltra-service {command} failed ({done.returncode}):\n{done.stderr}{done.stdout}")
@@ -84,8 +169,35 @@ def run_command(data_dir, command, settings=None, timeout=60):
 
 
 def _stamp_of(path):
+    """What makes a template usable: the binary that made it and, on PostgreSQL, the server."""
     st = os.stat(path)
-    return {"binary": path, "size": st.st_size, "mtime_ns": st.st_mtime_ns}
+    stamp = {"binary": path, "size": st.st_size, "mtime_ns": st.st_mtime_ns}
+    if on_postgres():
+        stamp["server"] = hashlib.sha256(server_url().encode()).hexdigest()
+    return stamp
+
+
+def _read_stamp(directory):
+    try:
+        with open(os.path.join(directory, STAMP)) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def template_database(directory):
+    """The name of the database a template directory records (PostgreSQL), or None."""
+    stamp = _read_stamp(directory) or {}
+    return stamp.get("database")
+
+
+def drop_template(directory):
+    """Removes a template directory and the database it records."""
+    if os.path.isdir(directory):
+        name = template_database(directory)
+        if name and on_postgres() and server_url():
+            _drop_quietly(name)
+        shutil.rmtree(directory, ignore_errors=True)
 
 
 def make_template(directory):
@@ -93,30 +205,42 @@ def make_template(directory):
     parent = os.path.dirname(os.path.abspath(directory)) or "."
     os.makedirs(parent, exist_ok=True)
     work = tempfile.mkdtemp(prefix=".template-", dir=parent)
+    stamp = _stamp_of(binary())
+    database = None
     try:
-        run_command(work, "migrate")
-        run_command(work, "seed-demo")
+        args = ()
+        if on_postgres():
+            database = new_database_name("itt")
+            create_database(database)
+            args = ("--database", database_url(database))
+            stamp["database"] = database
+        settings = {"secret_key": TEST_SECRET_KEY} if database else None
+        run_command(work, "migrate", settings, args=args)
+        run_command(work, "seed-demo", settings, args=args)
         with open(os.path.join(work, STAMP), "w") as f:
-            json.dump(_stamp_of(binary()), f)
+            json.dump(stamp, f)
         old = None
         if os.path.exists(directory):
             old = tempfile.mkdtemp(prefix=".old-template-", dir=parent)
             os.rename(directory, os.path.join(old, "t"))
         os.rename(work, directory)
         if old:
+            drop_template(os.path.join(old, "t"))
             shutil.rmtree(old, ignore_errors=True)
     except BaseException:
         shutil.rmtree(work, ignore_errors=True)
+        if database:
+            _drop_quietly(database)
         raise
     return directory
 
 
 def _template_is_current(directory):
-    try:
-        with open(os.path.join(directory, STAMP)) as f:
-            return json.load(f) == _stamp_of(binary())
-    except (OSError, ValueError):
+    stamp = _read_stamp(directory)
+    if not stamp:
         return False
+    stamp.pop("database", None)
+    return stamp == _stamp_of(binary())
 
 
 def template_dir():
@@ -132,11 +256,16 @@ def template_dir():
         holder = tempfile.mkdtemp(prefix="veltra-it-template-")
         atexit.register(shutil.rmtree, holder, True)
         _private_template = make_template(os.path.join(holder, "data"))
+        atexit.register(drop_template, _private_template)
     return _private_template
 
 
 def fresh_data_dir(seeded=True, prefix="veltra-it-"):
-    """A new temporary data directory: a copy of the template, or empty when not seeded."""
+    """A new temporary data directory: a copy of the template, or empty when not seeded.
+
+    On PostgreSQL it comes with a database of its own (a copy of the template's,
+    or an empty one), which service_env names; forget_data_dir drops both.
+    """
     source = template_dir() if seeded else None
     directory = tempfile.mkdtemp(prefix=prefix)
     try:
@@ -148,8 +277,12 @@ def fresh_data_dir(seeded=True, prefix="veltra-it-"):
                 shutil.copytree(path, os.path.join(directory, name))
             else:
                 shutil.copy2(path, os.path.join(directory, name))
+        if on_postgres():
+            database = new_database_name()
+            create_database(database, template_database(source) if source else None)
+            _databases[os.path.abspath(directory)] = database
     except BaseException:
-        shutil.rmtree(directory, ignore_errors=True)
+        forget_data_dir(directory)
         raise
     return directory
 
@@ -171,7 +304,7 @@ class Service:
             self.log_dir = tempfile.mkdtemp(prefix="veltra-it-log-")
         except BaseException:
             if self.owns_dir:
-                shutil.rmtree(self.data_dir, ignore_errors=True)
+                forget_data_dir(self.data_dir)
             raise
         self.log_path = os.path.join(self.log_dir, log_name)
         self.kept_log = ""
@@ -255,7 +388,7 @@ class Service:
             self.kept_log = self.logs()
             shutil.rmtree(self.log_dir, ignore_errors=True)
             if self.owns_dir:
-                shutil.rmtree(self.data_dir, ignore_errors=True)
+                forget_data_dir(self.data_dir)
 
     def _close_log(self):
         if self._log is not None:
@@ -360,14 +493,24 @@ def main():
     if len(sys.argv) >= 2 and os.path.isfile(sys.argv[1]):
         set_binary(sys.argv.pop(1))
     binary()
+    if on_postgres() and not server_url():
+        print(SKIP_MESSAGE)
+        sys.exit(0)
     unittest.main(module="__main__", verbosity=2)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "make-template":
+    if len(sys.argv) in (3, 4) and sys.argv[1] in ("make-template", "drop-template") and on_postgres() \
+            and not server_url():
+        print(SKIP_MESSAGE)
+    elif len(sys.argv) == 4 and sys.argv[1] == "make-template":
         set_binary(sys.argv[2])
         started = time.monotonic()
         make_template(os.path.abspath(sys.argv[3]))
-        print(f"template data directory {sys.argv[3]} made in {time.monotonic() - started:.1f} s")
+        print(f"template data directory {sys.argv[3]} made in {time.monotonic() - started:.1f} s"
+              + (f", database {template_database(sys.argv[3])}" if on_postgres() else ""))
+    elif len(sys.argv) == 3 and sys.argv[1] == "drop-template":
+        drop_template(os.path.abspath(sys.argv[2]))
     else:
-        sys.exit("usage: launcher.py make-template PATH/TO/veltra-service DIRECTORY")
+        sys.exit("usage: launcher.py make-template PATH/TO/veltra-service DIRECTORY\n"
+                 "       launcher.py drop-template DIRECTORY")

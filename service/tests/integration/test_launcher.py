@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The integration launcher itself: copies of the template are independent,
 a failed start leaves nothing behind, a service that ignores SIGTERM is
-killed, and a template made by another binary is not used.
+killed, and a template made by another binary is not used. On PostgreSQL
+(VELTRA_TEST_ENGINE=postgresql) each service runs on a database of its own,
+dropped when it closes, also after a failed start.
 
 Usage: test_launcher.py PATH/TO/veltra-service
 """
@@ -10,6 +12,7 @@ import json
 import os
 import shutil
 import signal
+import subprocess
 import tempfile
 import unittest
 
@@ -28,6 +31,13 @@ def tree_digest(directory):
             with open(path, "rb") as f:
                 digest.update(f.read())
     return digest.hexdigest()
+
+
+def database_exists(name):
+    done = subprocess.run(["psql", "-X", "-At", "-d", launcher.server_url(), "-c",
+                           f"SELECT COUNT(*) FROM pg_database WHERE datname = '{name}'"],
+                          capture_output=True, text=True, check=True, timeout=30)
+    return done.stdout.strip() == "1"
 
 
 def join_demo_academy(svc):
@@ -73,7 +83,44 @@ class TemplateCopies(unittest.TestCase):
             else:
                 os.environ["VELTRA_TEST_TEMPLATE"] = saved
         self.assertNotEqual(used, stale)
-        self.assertTrue(os.path.isfile(os.path.join(used, "veltra.sqlite3")))
+        if launcher.on_postgres():
+            self.assertTrue(database_exists(launcher.template_database(used)))
+        else:
+            self.assertTrue(os.path.isfile(os.path.join(used, "veltra.sqlite3")))
+
+    def test_services_run_on_the_engine_of_the_run(self):
+        svc = launcher.start_service()
+        self.addCleanup(svc.close)
+        status, _, body = svc.request("GET", "/api/health")
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body["engine"], "postgresql" if launcher.on_postgres() else "sqlite")
+
+
+@unittest.skipUnless(launcher.on_postgres(), "the SQLite engine has no database beside the data directory")
+class DatabasesOnPostgres(unittest.TestCase):
+    def test_each_service_has_a_database_dropped_when_it_closes(self):
+        first = launcher.start_service()
+        self.addCleanup(first.close)
+        second = launcher.start_service()
+        self.addCleanup(second.close)
+        names = [launcher.database_of(first.data_dir), launcher.database_of(second.data_dir)]
+        self.assertNotIn(None, names)
+        self.assertNotEqual(names[0], names[1])
+        self.assertNotIn(launcher.template_database(launcher.template_dir()), names)
+        self.assertTrue(all(database_exists(n) for n in names))
+        first.close()
+        self.assertFalse(database_exists(names[0]))
+        self.assertTrue(database_exists(names[1]))
+        second.close()
+        self.assertFalse(database_exists(names[1]))
+
+    def test_a_failed_start_drops_its_database(self):
+        svc = launcher.Service(settings={"max_body_bytes": "lots"})
+        name = launcher.database_of(svc.data_dir)
+        self.assertTrue(database_exists(name))
+        with self.assertRaises(AssertionError):
+            svc.start()
+        self.assertFalse(database_exists(name))
 
 
 class StartAndStop(unittest.TestCase):
