@@ -255,8 +255,15 @@ public:
     // write fails with a serialization failure and fn runs again from the
     // start, after a short random pause. Callbacks registered by a failed
     // attempt are dropped with it.
+    //
+    // Retries of this instance take turns: a transaction that has failed once
+    // waits for the retry turn (holding no connection meanwhile) and keeps it
+    // until it commits, so it only competes with first attempts and other
+    // instances. Without the turn, a hot row under many writers can make the
+    // same transactions fail again and again until they give up.
     void transaction(const std::function<void(Connection&)>& fn) override
     {
+        std::unique_lock turn(retry_turn_, std::defer_lock);
         for (int attempt = 1;; ++attempt) {
             try {
                 Lease lease(*this);
@@ -265,7 +272,8 @@ public:
             } catch (const RetryableConflict& e) {
                 if (attempt >= options_.max_attempts)
                     throw BusyError(std::string("database: write kept conflicting: ") + e.what());
-                pause(attempt);
+                if (turn.owns_lock()) pause(attempt);
+                else turn.lock();
             } catch (const ConnectionLost&) {
                 if (attempt >= 2) throw;
             }
@@ -398,6 +406,7 @@ private:
     std::vector<std::unique_ptr<PostgresConnection>> idle_;
     std::mutex commit_mutex_;
     CommitOrder commit_order_;
+    std::mutex retry_turn_;
 };
 
 }  // namespace
