@@ -22,8 +22,23 @@ LiveHub::LiveHub(storage::Database& db, std::unique_ptr<LiveFanout> fanout) : db
 
 LiveHub::~LiveHub() { fanout_.reset(); }
 
+namespace {
+// Publishers and joiners of one topic write the same row. With several
+// writers (PostgreSQL), the later of two conflicting transactions waits, fails
+// to serialise and runs again on a newer snapshot, so the order in which they
+// commit is the order their reads see. On SQLite's single writer it changes
+// nothing.
+void take_topic_turn(storage::Connection& tx, const std::string& topic)
+{
+    tx.execute("INSERT INTO live_topics (topic, version) VALUES (?, 1)"
+               " ON CONFLICT (topic) DO UPDATE SET version = live_topics.version + 1",
+               {topic});
+}
+}  // namespace
+
 void LiveHub::publish(storage::Connection& tx, const std::string& topic, const LiveMessage& message)
 {
+    take_topic_turn(tx, topic);
     fanout_->publish(tx, FanoutEvent{topic, message.event, boost::json::serialize(message.data)});
 }
 
@@ -36,6 +51,7 @@ std::shared_ptr<Subscription> LiveHub::join(std::shared_ptr<core::LiveConnection
     // read, and at_commit attaches the viewer exactly between the events
     // that snapshot reflects and the ones it does not.
     db_.transaction([&](storage::Connection& tx) {
+        take_topic_turn(tx, topic);  // first, so the snapshot below is read after the turn is ours
         auto state = snapshot(tx, topic);
         fanout_->at_commit(tx, [this, subscription, event = std::move(state.event), data = boost::json::serialize(state.data)] {
             attach(subscription, event, data);

@@ -26,6 +26,18 @@ CREATE TABLE live_events (
 CREATE INDEX live_events_created_at ON live_events (created_at);
 )SQL",
          {}},
+        {"002_live_topics",
+         R"SQL(
+-- One row per topic that has been published to or joined. Publishing and
+-- joining both write it, so on an engine with several writers the two take
+-- turns per topic: a join's snapshot then holds exactly the events that
+-- committed before it.
+CREATE TABLE live_topics (
+  topic TEXT PRIMARY KEY,
+  version INTEGER NOT NULL
+);
+)SQL",
+         {}},
     };
 }
 

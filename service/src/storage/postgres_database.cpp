@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
@@ -258,12 +259,28 @@ public:
     //
     // Retries of this instance take turns: a transaction that has failed once
     // waits for the retry turn (holding no connection meanwhile) and keeps it
-    // until it commits, so it only competes with first attempts and other
-    // instances. Without the turn, a hot row under many writers can make the
-    // same transactions fail again and again until they give up.
+    // until it ends, and while anyone is retrying, new transactions queue for
+    // the turn too. A retried transaction then only competes with those already
+    // running and with other instances; without this, a hot row under many
+    // writers can make the same transactions fail again and again until they
+    // give up.
     void transaction(const std::function<void(Connection&)>& fn) override
     {
         std::unique_lock turn(retry_turn_, std::defer_lock);
+        if (retrying_.load() > 0) turn.lock();
+        struct RetryCount {
+            std::atomic<int>& count;
+            bool counted = false;
+            void mark()
+            {
+                if (!counted) ++count;
+                counted = true;
+            }
+            ~RetryCount()
+            {
+                if (counted) --count;
+            }
+        } retry{retrying_};
         for (int attempt = 1;; ++attempt) {
             try {
                 Lease lease(*this);
@@ -272,6 +289,7 @@ public:
             } catch (const RetryableConflict& e) {
                 if (attempt >= options_.max_attempts)
                     throw BusyError(std::string("database: write kept conflicting: ") + e.what());
+                retry.mark();
                 if (turn.owns_lock()) pause(attempt);
                 else turn.lock();
             } catch (const ConnectionLost&) {
@@ -407,6 +425,7 @@ private:
     std::mutex commit_mutex_;
     CommitOrder commit_order_;
     std::mutex retry_turn_;
+    std::atomic<int> retrying_{0};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app.hpp"
 #include "platform/crash_reports.hpp"
 #include "storage/sqlite_database.hpp"
+#include "support/test_client.hpp"
 #include "test_support.hpp"
 
 using namespace veltra;
@@ -21,9 +22,7 @@ public:
 
 class CrashReportsTest : public ::testing::Test {
 protected:
-    CrashReportsTest()
-        : db(storage::open_sqlite(dir.path() / "db.sqlite3", storage::SqliteOptions{2, std::chrono::milliseconds(1000)})),
-          router(auth)
+    CrashReportsTest() : db(test_support::open_test_database(dir.path() / "db.sqlite3", 2, scratch)), router(auth)
     {
         veltra::migrate(*db, all_modules());
         platform::CrashReportLimits limits;
@@ -53,6 +52,7 @@ protected:
     }
 
     test_support::TempDir dir;
+    std::unique_ptr<test_support::ScratchDatabase> scratch;  // on PostgreSQL; outlives db
     test_support::FakeClock clock;
     NoAuthenticator auth;
     std::unique_ptr<storage::Database> db;

@@ -12,7 +12,10 @@
 #include "core/router.hpp"
 #include "live/hub.hpp"
 #include "live/in_process_fanout.hpp"
+#include "live/module.hpp"
+#include "storage/migrator.hpp"
 #include "storage/sqlite_database.hpp"
+#include "support/test_client.hpp"
 #include "test_support.hpp"
 
 using namespace veltra;
@@ -107,7 +110,8 @@ class LiveHubTest : public ::testing::Test {
 protected:
     LiveHubTest()
     {
-        db = storage::open_sqlite(dir.path() / "live.sqlite3", {.connections = 4});
+        db = test_support::open_test_database(dir.path() / "live.sqlite3", 4, scratch);
+        storage::migrate(*db, {{"live", live::LiveModule().migrations()}});
         db->transaction(
             [](storage::Connection& c) { c.execute("CREATE TABLE counters (topic TEXT PRIMARY KEY, count INTEGER NOT NULL)"); });
         hub = std::make_unique<live::LiveHub>(*db, std::make_unique<live::InProcessFanout>());
@@ -128,7 +132,7 @@ protected:
     {
         db->transaction([&](storage::Connection& tx) {
             const auto count = tx.query_one("INSERT INTO counters (topic, count) VALUES (?, 1)"
-                                            " ON CONFLICT (topic) DO UPDATE SET count = count + 1 RETURNING count",
+                                            " ON CONFLICT (topic) DO UPDATE SET count = counters.count + 1 RETURNING count",
                                             {topic})
                                    ->integer(0);
             hub->publish(tx, topic, count_message("counted", count));
@@ -142,6 +146,7 @@ protected:
     }
 
     test_support::TempDir dir;
+    std::unique_ptr<test_support::ScratchDatabase> scratch;  // on PostgreSQL; outlives db
     std::unique_ptr<storage::Database> db;
     std::unique_ptr<live::LiveHub> hub;
 };

@@ -14,6 +14,7 @@
 #include "objects/objects_service.hpp"
 #include "storage/migrator.hpp"
 #include "storage/sqlite_database.hpp"
+#include "support/test_client.hpp"
 #include "test_support.hpp"
 
 using namespace veltra;
@@ -47,8 +48,8 @@ protected:
         : settings(core::Settings::load({"--data-dir", (dir.path() / "data").string(), "--objects-signing-key",
                                          std::string(64, '7'), "--objects-base-url", kBase},
                                         {})),
-          db(storage::open_sqlite(dir.path() / "db.sqlite3", storage::SqliteOptions{2, std::chrono::milliseconds(1000)})),
-          router(auth), module(objects::make_module())
+          db(test_support::open_test_database(dir.path() / "db.sqlite3", 2, scratch)), router(auth),
+          module(objects::make_module())
     {
         storage::migrate(*db, {{std::string(module->name()), module->migrations()}});
         core::ModuleContext context{*db, clock, settings, router, services};
@@ -122,6 +123,7 @@ protected:
     }
 
     test_support::TempDir dir;
+    std::unique_ptr<test_support::ScratchDatabase> scratch;  // on PostgreSQL; outlives db
     test_support::FakeClock clock;
     core::Settings settings;
     FakeAuthenticator auth;

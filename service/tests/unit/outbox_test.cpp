@@ -11,6 +11,7 @@
 #include "outbox/outbox.hpp"
 #include "storage/migrator.hpp"
 #include "storage/sqlite_database.hpp"
+#include "support/test_client.hpp"
 #include "test_support.hpp"
 
 using namespace veltra;
@@ -36,7 +37,7 @@ protected:
     void start(bool dev_outbox)
     {
         settings = core::Settings::load({"--dev-outbox", dev_outbox ? "true" : "false"}, {});
-        db = storage::open_sqlite(dir.path() / "db.sqlite3", storage::SqliteOptions{2, std::chrono::milliseconds(1000)});
+        db = test_support::open_test_database(dir.path() / "db.sqlite3", 2, scratch);
         router = std::make_unique<core::Router>(auth);
         module = outbox::make_module();
         storage::migrate(*db, schema(*module));
@@ -66,6 +67,7 @@ protected:
     }
 
     test_support::TempDir dir;
+    std::unique_ptr<test_support::ScratchDatabase> scratch;  // on PostgreSQL; outlives db
     test_support::FakeClock clock;
     NoAuthenticator auth;
     core::Settings settings;

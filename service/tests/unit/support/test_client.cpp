@@ -14,6 +14,7 @@
 #include "core/time.hpp"
 #include "storage/postgres_database.hpp"
 #include "storage/postgres_sql.hpp"
+#include "storage/sqlite_database.hpp"
 
 namespace veltra::test_support {
 
@@ -232,6 +233,14 @@ ScratchDatabase::ScratchDatabase(const std::string& template_name) : name_(new_d
 }
 
 ScratchDatabase::~ScratchDatabase() { drop_database(name_); }
+
+std::unique_ptr<storage::Database> open_test_database(const std::filesystem::path& sqlite_file, int connections,
+                                                      std::unique_ptr<ScratchDatabase>& scratch)
+{
+    if (!test_server_url()) return storage::open_sqlite(sqlite_file, {.connections = connections});
+    scratch = std::make_unique<ScratchDatabase>();
+    return storage::open_postgres(scratch->url(), {.connections = connections});
+}
 
 TestApp::TestApp(Data data, const std::function<void(core::Settings&)>& adjust)
 {

@@ -96,6 +96,12 @@ private:
     std::string name_, url_;
 };
 
+// A scratch database of the run's engine: a fresh database on the PostgreSQL
+// server when the tests run there (kept alive by `scratch`, which must outlive
+// the returned database), else the SQLite file `sqlite_file`.
+std::unique_ptr<storage::Database> open_test_database(const std::filesystem::path& sqlite_file, int connections,
+                                                      std::unique_ptr<ScratchDatabase>& scratch);
+
 // An App over a copy of the template database of `data`, in a fresh
 // temporary directory; `adjust` changes the settings first.
 class TestApp {
