@@ -80,10 +80,11 @@ protected:
     {
         app->database().transaction([&](storage::Connection& tx) {
             for (int i = 0; i < times; ++i) {
-                const auto count = tx.query_one("INSERT INTO test_counters (topic, count) VALUES (?, 1)"
-                                                " ON CONFLICT (topic) DO UPDATE SET count = test_counters.count + 1 RETURNING count",
-                                                {topic})
-                                       ->integer(0);
+                const auto count =
+                    tx.query_one("INSERT INTO test_counters (topic, count) VALUES (?, 1)"
+                                 " ON CONFLICT (topic) DO UPDATE SET count = test_counters.count + 1 RETURNING count",
+                                 {topic})
+                        ->integer(0);
                 hub->publish(tx, topic, {"counted", json::object{{"count", count}, {"padding", std::string(padding, 'x')}}});
             }
         });
