@@ -8,12 +8,39 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log.hpp"
 
 namespace veltra::storage {
+
+// The callbacks one connection's write transaction registers through
+// after_commit(): collected between begin() and end(), refused outside.
+class AfterCommitList {
+public:
+    void add(std::function<void()> fn)
+    {
+        if (!collecting_) throw std::logic_error("after_commit outside a write transaction");
+        list_.push_back(std::move(fn));
+    }
+    void begin()
+    {
+        list_.clear();
+        collecting_ = true;
+    }
+    std::vector<std::function<void()>> end()
+    {
+        collecting_ = false;
+        return std::exchange(list_, {});
+    }
+
+private:
+    bool collecting_ = false;
+    std::vector<std::function<void()>> list_;
+};
 
 class CommitOrder {
 public:

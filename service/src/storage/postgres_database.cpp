@@ -118,22 +118,10 @@ public:
         return {n && *n ? std::strtoll(n, nullptr, 10) : 0};
     }
 
-    void after_commit(std::function<void()> fn) override
-    {
-        if (!collecting_) throw std::logic_error("after_commit outside a write transaction");
-        after_commit_.push_back(std::move(fn));
-    }
+    void after_commit(std::function<void()> fn) override { after_commit_.add(std::move(fn)); }
 
-    void begin_collecting()
-    {
-        after_commit_.clear();
-        collecting_ = true;
-    }
-    std::vector<std::function<void()>> end_collecting()
-    {
-        collecting_ = false;
-        return std::exchange(after_commit_, {});
-    }
+    void begin_collecting() { after_commit_.begin(); }
+    std::vector<std::function<void()>> end_collecting() { return after_commit_.end(); }
 
     void script(std::string_view sql) override { check(Result(PQexec(conn_, std::string(sql).c_str()))); }
 
@@ -232,8 +220,7 @@ private:
 
     PGconn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> statements_;  // text + parameter types -> statement name
-    bool collecting_ = false;
-    std::vector<std::function<void()>> after_commit_;
+    AfterCommitList after_commit_;
 };
 
 std::int64_t job_key(std::string_view name)

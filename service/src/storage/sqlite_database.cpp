@@ -115,24 +115,12 @@ public:
         return {sqlite3_changes64(db_)};
     }
 
-    void after_commit(std::function<void()> fn) override
-    {
-        if (!collecting_) throw std::logic_error("after_commit outside a write transaction");
-        after_commit_.push_back(std::move(fn));
-    }
+    void after_commit(std::function<void()> fn) override { after_commit_.add(std::move(fn)); }
 
     // Between these two calls after_commit() collects callbacks; the second
     // hands them over.
-    void begin_collecting()
-    {
-        after_commit_.clear();
-        collecting_ = true;
-    }
-    std::vector<std::function<void()>> end_collecting()
-    {
-        collecting_ = false;
-        return std::exchange(after_commit_, {});
-    }
+    void begin_collecting() { after_commit_.begin(); }
+    std::vector<std::function<void()>> end_collecting() { return after_commit_.end(); }
 
     // False while a transaction is open on this connection.
     bool in_autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
@@ -214,8 +202,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
-    bool collecting_ = false;
-    std::vector<std::function<void()>> after_commit_;
+    AfterCommitList after_commit_;
 };
 
 class SqliteDatabase final : public Database {
