@@ -37,6 +37,9 @@ public:
     // Bounds the messages waiting to be written from now on; unbounded until set.
     virtual void bound(SendBound bound) = 0;
     virtual void close() = 0;
+    // Closes saying "try again later": the viewer reconnects and starts from a
+    // fresh snapshot (what a lost event stream calls for).
+    virtual void close_to_rejoin() { close(); }
 };
 
 // The messages waiting to be written on one connection, under its bound.

@@ -49,6 +49,11 @@ public:
         net::post(ws.get_executor(), [self = shared_from_this()] { self->close_now(websocket::close_code::normal); });
     }
 
+    void close_to_rejoin() override
+    {
+        net::post(ws.get_executor(), [self = shared_from_this()] { self->close_now(websocket::close_code::try_again_later); });
+    }
+
     // On the stream's executor. The message being written, if any, finishes
     // first; the waiting ones are dropped.
     void close_now(websocket::close_code code)

@@ -102,7 +102,7 @@ void LiveHub::drop_viewers()
     for (auto& [name, topic] : topics_)
         for (const auto& viewer : topic.viewers) {
             viewer->left = true;
-            viewer->connection->close();
+            viewer->connection->close_to_rejoin();
         }
     topics_.clear();
 }

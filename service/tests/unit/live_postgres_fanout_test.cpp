@@ -66,10 +66,20 @@ public:
         std::lock_guard lock(mutex_);
         closed_ = true;
     }
+    void close_to_rejoin() override
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = rejoin_ = true;
+    }
     bool closed()
     {
         std::lock_guard lock(mutex_);
         return closed_;
+    }
+    bool told_to_rejoin()
+    {
+        std::lock_guard lock(mutex_);
+        return rejoin_;
     }
     std::vector<json::object> messages()
     {
@@ -83,6 +93,7 @@ private:
     std::mutex mutex_;
     std::vector<std::string> written_;
     bool closed_ = false;
+    bool rejoin_ = false;
 };
 
 // Waits for a condition reached on another thread; fails after a generous
@@ -226,6 +237,7 @@ TEST_F(PostgresFanoutTest, ALostListenerClosesViewersAndServesNewOnesAfterReconn
                 "'LISTEN%'");
     });
     ASSERT_TRUE(eventually([&] { return before->closed(); })) << "the viewer was not told to start again";
+    EXPECT_TRUE(before->told_to_rejoin()) << "closed as if the stream had ended normally";
 
     // Once reconnected, a new viewer gets its snapshot and what follows. A
     // join made before the listener is back is closed once it is.
