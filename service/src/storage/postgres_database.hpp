@@ -10,7 +10,7 @@ struct PostgresOptions {
     int connections = 4;
     // Attempts of a write transaction that keeps meeting serialization
     // failures or deadlocks before it gives up with BusyError.
-    int max_attempts = 12;
+    int max_attempts = 30;
 };
 
 // Connects to the server of a postgresql:// URL (one connection at once, so a
