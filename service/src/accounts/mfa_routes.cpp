@@ -91,10 +91,11 @@ Response AccountsService::mfa_setup(Request& r)
         boost::json::object{{"secret", e.secret}, {"qr_code_url", e.qr_code_url}, {"backup_codes", std::move(codes)}});
 }
 
-Response AccountsService::confirm_with_code(std::int64_t user_id,
+Response AccountsService::confirm_with_code(const core::AuthUser& me,
                                             const std::function<CodeStep(storage::Connection&, const UserRecord&)>& step,
                                             boost::json::object success)
 {
+    const auto user_id = me.id;
     enum class Outcome { ok, locked, wrong, conflict } outcome = Outcome::wrong;
     const char* conflict_key = nullptr;
     std::optional<std::chrono::seconds> locked;
@@ -111,6 +112,7 @@ Response AccountsService::confirm_with_code(std::int64_t user_id,
             outcome = Outcome::conflict;
         } else if (result.accepted) {
             throttle_.reset(c, mfa_key(user_id));
+            sessions_.end_others(c, user_id, me.session_id);
             outcome = Outcome::ok;
         } else {
             locked = throttle_.record_failure(c, mfa_key(user_id));
@@ -133,7 +135,7 @@ Response AccountsService::mfa_verify_setup(Request& r)
     const auto code = in.required_code("code", {6}, "validation.code6");
     in.finish();
     return confirm_with_code(
-        me.id,
+        me,
         [&](storage::Connection& c, const UserRecord& user) -> CodeStep {
             if (user.mfa_enabled) return {"mfa.already_enabled"};
             if (!user.mfa_pending_secret) return {"mfa.no_pending_setup"};
@@ -149,7 +151,7 @@ Response AccountsService::mfa_disable(Request& r)
     const auto code = in.required_code("code", {6, Mfa::kBackupCodeDigits}, "validation.code");
     in.finish();
     return confirm_with_code(
-        me.id,
+        me,
         [&](storage::Connection& c, const UserRecord& user) -> CodeStep {
             if (!user.mfa_enabled) return {"mfa.not_enabled"};
             if (!mfa_.check_code(c, user, code)) return {};

@@ -52,8 +52,10 @@ private:
         bool accepted = false;
     };
     // Runs a change confirmed by a code, throttled per account like sign-in;
-    // answers `success` when the code was accepted.
-    core::Response confirm_with_code(std::int64_t user_id,
+    // answers `success` when the code was accepted. An accepted change of the
+    // second factor ends the user's other sign-ins: whoever held one got it
+    // under the old rule.
+    core::Response confirm_with_code(const core::AuthUser& me,
                                      const std::function<CodeStep(storage::Connection&, const UserRecord&)>& step,
                                      boost::json::object success);
 

@@ -75,4 +75,14 @@ void Sessions::end(storage::Connection& c, std::int64_t session_id) const
     c.execute("DELETE FROM access_tokens WHERE session_id = ?", {session_id});
 }
 
+void Sessions::end_others(storage::Connection& c, std::int64_t user_id, std::int64_t keep_session_id) const
+{
+    const auto now = core::unix_seconds(clock_.now());
+    c.execute("DELETE FROM access_tokens WHERE session_id IN"
+              " (SELECT id FROM sessions WHERE user_id = ? AND id <> ? AND revoked_at IS NULL)",
+              {user_id, keep_session_id});
+    c.execute("UPDATE sessions SET revoked_at = ? WHERE user_id = ? AND id <> ? AND revoked_at IS NULL",
+              {now, user_id, keep_session_id});
+}
+
 }  // namespace veltra::accounts

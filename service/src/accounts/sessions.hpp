@@ -37,6 +37,8 @@ public:
     // On rotated, out holds the new pair.
     RefreshResult refresh(storage::Connection& c, std::string_view refresh_token, TokenPair& out) const;
     void end(storage::Connection& c, std::int64_t session_id) const;
+    // Ends every sign-in of the user but `keep_session_id`.
+    void end_others(storage::Connection& c, std::int64_t user_id, std::int64_t keep_session_id) const;
 
 private:
     TokenPair issue(storage::Connection& c, std::int64_t session_id, std::int64_t refresh_expires_at) const;

@@ -276,6 +276,27 @@ TEST_F(AccountsTest, WrongSecondFactorCodesLockLikePasswords)
     EXPECT_NE(locked.body.at("message").as_string().find("15m"), std::string::npos);
 }
 
+TEST_F(AccountsTest, ChangingTheSecondFactorEndsTheOtherSignInsOnly)
+{
+    auto [access, refresh] = sign_in();
+    auto [other_access, other_refresh] = sign_in();
+    auto [secret, backups] = enable_mfa(access);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", other_access).status, 401);
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", other_refresh).status, 401);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", access).status, 200);
+
+    // The same when it is turned off from a third sign-in made with a code.
+    auto challenge = login("owner@demo.veltra.test", "veltra-demo").body.at("data").at("challenge_token");
+    auto verified = call(Method::post, "/api/auth/login/verify-mfa",
+                         json::serialize(json::object{{"challenge_token", challenge}, {"mfa_code", backups[1]}}));
+    ASSERT_EQ(verified.status, 200) << json::serialize(verified.body);
+    const std::string third(verified.body.at("data").at("access_token").as_string());
+    EXPECT_EQ(call(Method::post, "/api/auth/mfa/disable", json::serialize(json::object{{"code", backups[0]}}), third).status,
+              200);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", access).status, 401);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", third).status, 200);
+}
+
 TEST_F(AccountsTest, DisablingNeedsAValidCode)
 {
     auto [access, refresh] = sign_in();
