@@ -14,12 +14,6 @@ namespace json = boost::json;
 
 namespace {
 
-class NoAuthenticator final : public core::Authenticator {
-public:
-    std::optional<core::AuthUser> authenticate(std::string_view) override { return std::nullopt; }
-    bool has_academy_role(const core::AuthUser&, std::int64_t, const std::vector<std::string>&) override { return false; }
-};
-
 class CrashReportsTest : public ::testing::Test {
 protected:
     CrashReportsTest() : db(test_support::open_test_database(dir.path() / "db.sqlite3", 2, scratch)), router(auth)
@@ -54,7 +48,7 @@ protected:
     test_support::TempDir dir;
     std::unique_ptr<test_support::ScratchDatabase> scratch;  // on PostgreSQL; outlives db
     test_support::FakeClock clock;
-    NoAuthenticator auth;
+    test_support::NoAuthenticator auth;
     std::unique_ptr<storage::Database> db;
     core::Router router;
 };

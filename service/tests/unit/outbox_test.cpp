@@ -19,12 +19,6 @@ namespace json = boost::json;
 
 namespace {
 
-class NoAuthenticator final : public core::Authenticator {
-public:
-    std::optional<core::AuthUser> authenticate(std::string_view) override { return std::nullopt; }
-    bool has_academy_role(const core::AuthUser&, std::int64_t, const std::vector<std::string>&) override { return false; }
-};
-
 // The outbox's steps after a stand-in for the accounts module's users table.
 std::vector<storage::ModuleSteps> schema(const core::Module& outbox)
 {
@@ -69,7 +63,7 @@ protected:
     test_support::TempDir dir;
     std::unique_ptr<test_support::ScratchDatabase> scratch;  // on PostgreSQL; outlives db
     test_support::FakeClock clock;
-    NoAuthenticator auth;
+    test_support::NoAuthenticator auth;
     core::Settings settings;
     std::unique_ptr<storage::Database> db;
     std::unique_ptr<core::Router> router;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/clock.hpp"
+#include "core/router.hpp"
 
 namespace veltra::test_support {
 
@@ -32,6 +33,13 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Knows no one: for routers whose routes under test are open.
+class NoAuthenticator final : public core::Authenticator {
+public:
+    std::optional<core::AuthUser> authenticate(std::string_view) override { return std::nullopt; }
+    bool has_academy_role(const core::AuthUser&, std::int64_t, const std::vector<std::string>&) override { return false; }
 };
 
 }  // namespace veltra::test_support
