@@ -4,8 +4,13 @@ import { apiClient, unwrapData } from '@/core/api/apiClient';
 import { useProfileStore } from '@/core/stores/profileStore';
 import type { CurrentUser } from '@/core/stores/profileTypes';
 
+/** The signed-in user's record as the service has it now. */
+export async function fetchCurrentUser(): Promise<CurrentUser> {
+  const response = await apiClient.get('/api/users/me');
+  return unwrapData<CurrentUser>(response.body);
+}
+
 /** Rereads the signed-in user into the profile store; failures reach the caller. */
 export async function reloadCurrentUser(): Promise<void> {
-  const response = await apiClient.get('/api/users/me');
-  useProfileStore.getState().setUser(unwrapData<CurrentUser>(response.body));
+  useProfileStore.getState().setUser(await fetchCurrentUser());
 }

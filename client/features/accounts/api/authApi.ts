@@ -1,3 +1,4 @@
+import { fetchCurrentUser } from '@/core/auth/currentUser';
 import { apiClient, unwrapData } from '@/core/api/apiClient';
 import type { CurrentUser } from '@/core/stores/profileTypes';
 
@@ -62,10 +63,7 @@ export const authApi = {
     return unwrapData<TokenAnswer>(response.body);
   },
 
-  async me(): Promise<CurrentUser> {
-    const response = await apiClient.get('/api/users/me');
-    return unwrapData<CurrentUser>(response.body);
-  },
+  me: fetchCurrentUser,
 
   async refresh(refreshToken: string): Promise<TokenAnswer> {
     // The refresh token travels as the bearer; an empty one lets the service's cookie speak.
