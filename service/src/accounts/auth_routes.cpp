@@ -54,7 +54,7 @@ std::string AccountsService::refresh_cookie(const TokenPair* pair) const
     } else {
         c += "0";
     }
-    if (settings_.cookie_secure) c += "; Secure";
+    if (settings_.cookie_secure == core::Settings::CookieSecure::always) c += "; Secure";
     return c;
 }
 

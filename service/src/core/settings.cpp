@@ -19,6 +19,12 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"max-body-bytes", "VELTRA_MAX_BODY_BYTES", "1048576", "larger request bodies are answered 413"},
         {"request-timeout", "VELTRA_REQUEST_TIMEOUT", "30",
          "seconds a connection may take to send one request, idle time included"},
+        {"max-connections", "VELTRA_MAX_CONNECTIONS", "2000", "open connections the service holds at once"},
+        {"max-connections-per-address", "VELTRA_MAX_CONNECTIONS_PER_ADDRESS", "128",
+         "open connections one client address may hold (trusted proxies are not capped)"},
+        {"header-timeout", "VELTRA_HEADER_TIMEOUT", "10", "seconds a connection may take to send a request head"},
+        {"trusted-proxies", "VELTRA_TRUSTED_PROXIES", "",
+         "comma-separated proxy addresses whose X-Forwarded-For header names the client"},
         {"shutdown-grace", "VELTRA_SHUTDOWN_GRACE", "10", "seconds in-flight requests get after SIGTERM"},
         {"access-token-ttl", "VELTRA_ACCESS_TOKEN_TTL", "900", "access token lifetime in seconds"},
         {"refresh-token-ttl", "VELTRA_REFRESH_TOKEN_TTL", "2592000", "sign-in (refresh token) lifetime in seconds"},
@@ -26,7 +32,14 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"login-max-attempts", "VELTRA_LOGIN_MAX_ATTEMPTS", "5", "failed passwords or codes per account before a lock"},
         {"login-lock", "VELTRA_LOGIN_LOCK", "900", "lock duration in seconds"},
         {"login-window", "VELTRA_LOGIN_WINDOW", "900", "seconds over which failures are counted"},
-        {"cookie-secure", "VELTRA_COOKIE_SECURE", "false", "mark the refresh cookie Secure (set to true behind HTTPS)"},
+        {"login-address-max-attempts", "VELTRA_LOGIN_ADDRESS_MAX_ATTEMPTS", "30",
+         "sign-in attempts per client address per minute"},
+        {"refresh-grace", "VELTRA_REFRESH_GRACE", "10",
+         "seconds in which a repeated refresh gets the same successor instead of ending the sign-in"},
+        {"hash-threads", "VELTRA_HASH_THREADS", "2", "threads hashing passwords"},
+        {"hash-queue", "VELTRA_HASH_QUEUE", "32", "password checks that may wait for a hash thread before 503"},
+        {"cookie-secure", "VELTRA_COOKIE_SECURE", "auto",
+         "mark the refresh cookie Secure: auto (unless the service listens on loopback), true or false"},
         {"secret-key", "VELTRA_SECRET_KEY", "",
          "64 hex digits sealing second-factor secrets; empty: generated into <data-dir>/secret.key"},
         {"database", "VELTRA_DATABASE_URL", "",
@@ -41,6 +54,9 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"demo-password", "VELTRA_DEMO_PASSWORD", "veltra-demo", "password of the accounts made by seed-demo"},
         {"log-level", "VELTRA_LOG_LEVEL", "info", "debug, info, warn or error"},
         {"access-log", "VELTRA_ACCESS_LOG", "true", "log one line per request (method, path, status, time)"},
+        {"crash-report-max-bytes", "VELTRA_CRASH_REPORT_MAX_BYTES", "4096", "a crash report's kept size; longer ones are cut"},
+        {"crash-reports-per-address", "VELTRA_CRASH_REPORTS_PER_ADDRESS", "10", "crash reports accepted per address per minute"},
+        {"crash-reports-kept", "VELTRA_CRASH_REPORTS_KEPT", "500", "newest crash reports kept"},
         {"objects-backend", "VELTRA_OBJECTS_BACKEND", "local", "where uploaded files are kept: local (<data-dir>/objects/)"},
         {"objects-signing-key", "VELTRA_OBJECTS_SIGNING_KEY", "",
          "64 hex digits signing upload and read addresses; empty: derived from the secret key"},
@@ -102,6 +118,10 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
     else if (flag == "cors-origins") s.cors_origins = split_list(v);
     else if (flag == "max-body-bytes") s.max_body_bytes = static_cast<std::size_t>(to_int(flag, v, 1024, 1LL << 30));
     else if (flag == "request-timeout") s.request_timeout = std::chrono::seconds(to_int(flag, v, 1, day));
+    else if (flag == "max-connections") s.max_connections = static_cast<int>(to_int(flag, v, 1, 1000000));
+    else if (flag == "max-connections-per-address") s.max_connections_per_address = static_cast<int>(to_int(flag, v, 1, 1000000));
+    else if (flag == "header-timeout") s.header_timeout = std::chrono::seconds(to_int(flag, v, 1, 3600));
+    else if (flag == "trusted-proxies") s.trusted_proxies = split_list(v);
     else if (flag == "shutdown-grace") s.shutdown_grace = std::chrono::seconds(to_int(flag, v, 0, 3600));
     else if (flag == "access-token-ttl") s.access_token_ttl = std::chrono::seconds(to_int(flag, v, 1, 7 * day));
     else if (flag == "refresh-token-ttl") s.refresh_token_ttl = std::chrono::seconds(to_int(flag, v, 60, 366 * day));
@@ -109,8 +129,14 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
     else if (flag == "login-max-attempts") s.login_max_attempts = static_cast<int>(to_int(flag, v, 1, 1000));
     else if (flag == "login-lock") s.login_lock = std::chrono::seconds(to_int(flag, v, 1, 7 * day));
     else if (flag == "login-window") s.login_window = std::chrono::seconds(to_int(flag, v, 1, 7 * day));
-    else if (flag == "cookie-secure") s.cookie_secure = to_bool(flag, v);
-    else if (flag == "secret-key") {
+    else if (flag == "login-address-max-attempts") s.login_address_max_attempts = static_cast<int>(to_int(flag, v, 1, 1000000));
+    else if (flag == "refresh-grace") s.refresh_grace = std::chrono::seconds(to_int(flag, v, 0, 300));
+    else if (flag == "hash-threads") s.hash_threads = static_cast<int>(to_int(flag, v, 1, 256));
+    else if (flag == "hash-queue") s.hash_queue = static_cast<int>(to_int(flag, v, 0, 1000000));
+    else if (flag == "cookie-secure") {
+        if (v == "auto") s.cookie_secure = Settings::CookieSecure::automatic;
+        else s.cookie_secure = to_bool(flag, v) ? Settings::CookieSecure::always : Settings::CookieSecure::never;
+    } else if (flag == "secret-key") {
         if (!v.empty() && (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
             throw SettingsError("secret-key: expected 64 hex digits");
         s.secret_key_hex = v;
@@ -129,6 +155,9 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
         s.demo_password = v;
     } else if (flag == "log-level") s.log_level = v;
     else if (flag == "access-log") s.access_log = to_bool(flag, v);
+    else if (flag == "crash-report-max-bytes") s.crash_report_max_bytes = static_cast<std::size_t>(to_int(flag, v, 256, 1 << 20));
+    else if (flag == "crash-reports-per-address") s.crash_reports_per_address = static_cast<int>(to_int(flag, v, 1, 1000000));
+    else if (flag == "crash-reports-kept") s.crash_reports_kept = static_cast<int>(to_int(flag, v, 1, 1000000));
     else if (flag == "objects-backend") {
         if (v != "local") throw SettingsError("objects-backend: expected local");
         s.objects_backend = v;

@@ -36,6 +36,13 @@ struct Settings {
     std::vector<std::string> cors_origins;
     std::size_t max_body_bytes = 1024 * 1024;
     std::chrono::seconds request_timeout{30};
+    // One client cannot hold every connection: caps overall and per address,
+    // and a short deadline for the request head.
+    int max_connections = 2000;
+    int max_connections_per_address = 128;
+    std::chrono::seconds header_timeout{10};
+    // Proxies whose X-Forwarded-For names the client; nobody else's is read.
+    std::vector<std::string> trusted_proxies;
     std::chrono::seconds shutdown_grace{10};
     std::chrono::seconds access_token_ttl{15 * 60};
     std::chrono::seconds refresh_token_ttl{30 * 24 * 3600};
@@ -43,7 +50,13 @@ struct Settings {
     int login_max_attempts = 5;
     std::chrono::seconds login_lock{15 * 60};
     std::chrono::seconds login_window{15 * 60};
-    bool cookie_secure = false;
+    int login_address_max_attempts = 30;  // sign-in attempts per address per minute
+    std::chrono::seconds refresh_grace{10};
+    int hash_threads = 2;
+    int hash_queue = 32;
+    // Secure on the refresh cookie: auto marks it everywhere but on loopback.
+    enum class CookieSecure { automatic, always, never };
+    CookieSecure cookie_secure = CookieSecure::automatic;
     std::string secret_key_hex;  // empty: kept in <data-dir>/secret.key
     std::string database_url;    // postgresql://…; empty: <data-dir>/veltra.sqlite3
     int db_connections = 4;
@@ -55,6 +68,11 @@ struct Settings {
     std::string demo_password = "veltra-demo";
     std::string log_level = "info";
     bool access_log = true;
+
+    // The open crash-report intake.
+    std::size_t crash_report_max_bytes = 4096;
+    int crash_reports_per_address = 10;  // per minute
+    int crash_reports_kept = 500;
 
     // Stored objects (uploads) and the notification outbox.
     std::string objects_backend = "local";
