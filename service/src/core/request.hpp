@@ -32,6 +32,9 @@ struct Request {
     std::map<std::string, std::string> cookies;
     std::string origin;        // Origin header, may be empty
     std::string content_type;  // Content-Type header, may be empty
+    // The client's address: the peer's, or, when the peer is a trusted proxy,
+    // the one its X-Forwarded-For names. Empty in tests that build requests.
+    std::string client_address;
     std::string raw_body;
     boost::json::value body;  // null when there was no body
     std::optional<AuthUser> user;
