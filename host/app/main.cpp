@@ -8,6 +8,7 @@
 #include <string>
 
 #include "application.hpp"
+#include "rollback.hpp"
 
 namespace {
 
@@ -59,6 +60,9 @@ veltra::host::Options parse_options(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // After an update: record its first start, or put the previous version back (and run it)
+    // when the last start of this one never came up.
+    veltra::updater::resumeUpdateAtStartup(argv);
     ContextJob job;
     job.options = parse_options(argc, argv);
 
@@ -78,6 +82,7 @@ int main(int argc, char** argv)
         return kPanicStatus;
     }
 
+    veltra::updater::confirmUpdateAtStartup();  // came up: the previous version can go
     const int status = veltra::host::run_application(*job.context);
     if (status < 0) {
         std::fprintf(stderr, "error while running the application\n");

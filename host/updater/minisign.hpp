@@ -26,6 +26,11 @@ Result<PublicKey> decodePublicKey(std::string_view base64);
 // the key id must match and the trusted comment's global signature must verify, as minisign does.
 Result<void> verifySignature(std::span<const std::uint8_t> data, std::string_view signature, std::string_view pubkey);
 
+// The trusted comment of `signature` once its global signature verifies with `pubkey`. This needs
+// no signed data, so a release's signed metadata can be checked before its archive is downloaded.
+// It does not prove that any data is authentic: verifySignature() does that.
+Result<std::string> verifiedTrustedComment(std::string_view signature, std::string_view pubkey);
+
 // Exposed for tests and for tools; both return nullopt-like failure on any invalid character.
 Result<std::string> base64Decode(std::string_view text);
 

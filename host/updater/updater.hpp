@@ -12,7 +12,9 @@
 // {{bundle_type}} substituted; Accept: application/json) answers 204 for "no update" or a JSON
 // manifest {version, notes?, pub_date?, platforms: {"linux-x86_64": {url, signature}}} or with
 // top-level url/signature. `signature` is the Base64 text of the archive's .minisig file. The
-// archive is a .tar.gz whose root is the new install tree (the folder holding the executable).
+// archive is a .tar.gz whose root is the new install tree (the folder holding the executable and
+// the install marker, install_tree.hpp). The signature's trusted comment names the release
+// (release_comment.hpp); check() and downloadAndInstall() refuse an offer it does not match.
 #pragma once
 
 #include <chrono>
@@ -55,10 +57,14 @@ struct UpdaterConfig {
 
 // The settings fixed at configure time (VELTRA_UPDATER_ENDPOINT, VELTRA_UPDATER_PUBKEY).
 // With `allowTestOverrides` (the host passes it only when started with its explicit test flag)
-// and a build configured with VELTRA_UPDATER_TEST_OVERRIDES=ON, the environment variables
-// VELTRA_UPDATER_ENDPOINT_OVERRIDE and VELTRA_UPDATER_PUBKEY_OVERRIDE replace them; each
-// override in effect is logged as a warning.
+// and a library compiled with the test overrides (kTestOverridesCompiledIn), the environment
+// variables VELTRA_UPDATER_ENDPOINT_OVERRIDE and VELTRA_UPDATER_PUBKEY_OVERRIDE replace them;
+// each override in effect is logged as a warning.
 UpdaterConfig compiledConfig(bool allowTestOverrides);
+
+// True only in the test-only library veltra_updater_test_overrides, or in veltra_updater when
+// configured with VELTRA_UPDATER_TEST_OVERRIDES=ON (off by default).
+extern const bool kTestOverridesCompiledIn;
 
 struct UpdateInfo {
     std::string currentVersion;
@@ -71,9 +77,10 @@ struct UpdateInfo {
 };
 
 // Returns the offered release when it is newer than `currentVersion`, nullopt when the feed
-// answered 204 or offers nothing newer. Failure texts are those the host logs and the page sees:
-// "Updater does not have any endpoints set.", "Could not fetch a valid release JSON from the
-// remote", the missing-url / missing-signature texts, the missing target entry.
+// answered 204 or offers nothing newer. An offer whose signed trusted comment does not name the
+// offered version and this target, or whose signed version is not newer, fails. Failure texts are those the host logs and the
+// page sees: "Updater does not have any endpoints set.", "Could not fetch a valid release JSON from the remote", the missing-url
+// / missing-signature texts, the missing target entry.
 Result<std::optional<UpdateInfo>> check(const UpdaterConfig& config, std::string_view currentVersion);
 
 struct DownloadEvent {
@@ -88,8 +95,9 @@ using ProgressCallback = std::function<void(const DownloadEvent&)>;
 Result<std::vector<std::uint8_t>> download(const UpdaterConfig& config, const UpdateInfo& update,
                                            const ProgressCallback& progress);
 
-// download(), then signature verification, then installArchive() into `installDir`. Nothing is
-// unpacked or moved unless the signature verifies.
+// Checks the signed release (as check() does) and the install folder (checkInstallFolder()),
+// both before downloading; then download(), signature verification, installArchive() into
+// `installDir`. Nothing is unpacked or moved unless the signature verifies.
 Result<void> downloadAndInstall(const UpdaterConfig& config, const UpdateInfo& update, const std::filesystem::path& installDir,
                                 const ProgressCallback& progress, const InstallHooks& hooks = {});
 

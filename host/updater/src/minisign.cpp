@@ -84,12 +84,17 @@ Result<PublicKey> decodePublicKey(std::string_view base64)
     return key;
 }
 
-Result<void> verifySignature(std::span<const std::uint8_t> data, std::string_view signature, std::string_view pubkey)
-{
-    if (!ensureSodium()) return fail("libsodium could not be initialised");
-    auto key = decodePublicKey(pubkey);
-    if (!key) return key.error();
+namespace {
 
+// The parts of a .minisig file, decoded and checked for shape (not yet for validity).
+struct SignatureFile {
+    std::string sig;  // algorithm (2 bytes), key id (8), Ed25519 signature (64)
+    std::string comment;
+    std::string global;
+};
+
+Result<SignatureFile> decodeSignatureFile(std::string_view signature)
+{
     auto file = base64Decode(signature);
     if (!file) return fail(undecodable(signature));
     auto fileLines = lines(*file);
@@ -102,15 +107,40 @@ Result<void> verifySignature(std::span<const std::uint8_t> data, std::string_vie
     if (!sigLine || !globalLine || sigLine->size() != 74 || globalLine->size() != crypto_sign_BYTES) {
         return fail(undecodable(signature));
     }
+    return SignatureFile{*sigLine, std::string(fileLines[2].substr(kTrustedPrefix.size())), *globalLine};
+}
 
-    const std::string& sig = *sigLine;
-    const bool prehashed = sig.compare(0, 2, "ED") == 0;
-    if (!prehashed && sig.compare(0, 2, "Ed") != 0) return fail(kVerificationFailed);
-    if (!std::equal(key->keyId.begin(), key->keyId.end(), reinterpret_cast<const std::uint8_t*>(sig.data() + 2))) {
+// Checks the algorithm, the key id and the global signature, which binds the trusted comment to
+// the data signature: what can be known without the signed data.
+Result<void> verifyEnvelope(const SignatureFile& file, const PublicKey& key)
+{
+    const std::string& sig = file.sig;
+    if (sig.compare(0, 2, "ED") != 0 && sig.compare(0, 2, "Ed") != 0) return fail(kVerificationFailed);
+    if (!std::equal(key.keyId.begin(), key.keyId.end(), reinterpret_cast<const std::uint8_t*>(sig.data() + 2))) {
         return fail(kDifferentKey);
     }
-    const auto* sigBytes = reinterpret_cast<const unsigned char*>(sig.data() + 10);
+    std::vector<unsigned char> global(sig.begin() + 10, sig.end());
+    global.insert(global.end(), file.comment.begin(), file.comment.end());
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(file.global.data()), global.data(), global.size(),
+                                    key.key.data()) != 0) {
+        return fail(kVerificationFailed);
+    }
+    return {};
+}
 
+}  // namespace
+
+Result<void> verifySignature(std::span<const std::uint8_t> data, std::string_view signature, std::string_view pubkey)
+{
+    if (!ensureSodium()) return fail("libsodium could not be initialised");
+    auto key = decodePublicKey(pubkey);
+    if (!key) return key.error();
+    auto file = decodeSignatureFile(signature);
+    if (!file) return file.error();
+    if (auto envelope = verifyEnvelope(*file, *key); !envelope) return envelope;
+
+    const bool prehashed = file->sig.compare(0, 2, "ED") == 0;
+    const auto* sigBytes = reinterpret_cast<const unsigned char*>(file->sig.data() + 10);
     int status;
     if (prehashed) {
         std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
@@ -120,16 +150,18 @@ Result<void> verifySignature(std::span<const std::uint8_t> data, std::string_vie
         status = crypto_sign_verify_detached(sigBytes, data.data(), data.size(), key->key.data());
     }
     if (status != 0) return fail(kVerificationFailed);
-
-    // The global signature binds the trusted comment to this signature.
-    std::string_view comment = fileLines[2].substr(kTrustedPrefix.size());
-    std::vector<unsigned char> global(sigBytes, sigBytes + crypto_sign_BYTES);
-    global.insert(global.end(), comment.begin(), comment.end());
-    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(globalLine->data()), global.data(), global.size(),
-                                    key->key.data()) != 0) {
-        return fail(kVerificationFailed);
-    }
     return {};
+}
+
+Result<std::string> verifiedTrustedComment(std::string_view signature, std::string_view pubkey)
+{
+    if (!ensureSodium()) return fail("libsodium could not be initialised");
+    auto key = decodePublicKey(pubkey);
+    if (!key) return key.error();
+    auto file = decodeSignatureFile(signature);
+    if (!file) return file.error();
+    if (auto envelope = verifyEnvelope(*file, *key); !envelope) return envelope.error();
+    return file->comment;
 }
 
 }  // namespace veltra::updater

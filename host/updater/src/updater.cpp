@@ -9,6 +9,7 @@
 #include "http.hpp"
 #include "manifest.hpp"
 #include "minisign.hpp"
+#include "release_comment.hpp"
 #include "veltra_updater_config.hpp"
 #include "version.hpp"
 
@@ -25,30 +26,36 @@ void log(const UpdaterConfig& config, LogLevel level, std::string_view message)
     if (config.log) config.log(level, message);
 }
 
+// The feed's version is not signed; the signature's trusted comment is. An offer stands only when
+// the signed release is the one offered, for this target, and newer than the running version.
+Result<void> checkSignedRelease(const UpdaterConfig& config, const UpdateInfo& update)
+{
+    auto comment = verifiedTrustedComment(update.signature, config.pubkey);
+    if (!comment) return comment.error();
+    auto release = parseReleaseComment(*comment);
+    if (!release) return release.error();
+    auto offered = Version::parse(update.version);
+    auto current = Version::parse(update.currentVersion);
+    if (!offered || !current || release->version != *offered) {
+        return fail("the release feed offers version " + update.version + " but its signature is for version " +
+                    release->version.toString());
+    }
+    if (release->targetKey != config.targetKey()) {
+        return fail("the offered release is signed for " + release->targetKey + ", not " + config.targetKey());
+    }
+    if (!(release->version > *current)) {
+        return fail("refusing version " + release->version.toString() + ": it is not newer than the running version " +
+                    update.currentVersion);
+    }
+    return {};
+}
+
 }  // namespace
 
 void logToStderr(LogLevel level, std::string_view message)
 {
     const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
     std::fprintf(stderr, "[updater] %s: %.*s\n", tag, static_cast<int>(message.size()), message.data());
-}
-
-UpdaterConfig compiledConfig(bool allowTestOverrides)
-{
-    UpdaterConfig config;
-    if (*build::kEndpoint) config.endpoints.emplace_back(build::kEndpoint);
-    config.pubkey = build::kPubkey;
-    if (allowTestOverrides && build::kAllowTestOverrides) {
-        if (const char* endpoint = std::getenv("VELTRA_UPDATER_ENDPOINT_OVERRIDE"); endpoint && *endpoint) {
-            config.endpoints = {endpoint};
-            log(config, LogLevel::Warning, std::string("test override of the release feed: ") + endpoint);
-        }
-        if (const char* pubkey = std::getenv("VELTRA_UPDATER_PUBKEY_OVERRIDE"); pubkey && *pubkey) {
-            config.pubkey = pubkey;
-            log(config, LogLevel::Warning, "test override of the release-signing public key");
-        }
-    }
-    return config;
 }
 
 Result<std::optional<UpdateInfo>> check(const UpdaterConfig& config, std::string_view currentVersion)
@@ -106,6 +113,7 @@ Result<std::optional<UpdateInfo>> check(const UpdaterConfig& config, std::string
     info.downloadUrl = *entry->url;
     info.signature = *entry->signature;
     info.rawJson = manifest->raw;
+    if (auto signedRelease = checkSignedRelease(config, info); !signedRelease) return signedRelease.error();
     return std::optional<UpdateInfo>{std::move(info)};
 }
 
@@ -140,6 +148,15 @@ Result<std::vector<std::uint8_t>> download(const UpdaterConfig& config, const Up
 Result<void> downloadAndInstall(const UpdaterConfig& config, const UpdateInfo& update, const fs::path& installDir,
                                 const ProgressCallback& progress, const InstallHooks& hooks)
 {
+    // Both refusals come before the download: the download changes neither.
+    if (auto offer = checkSignedRelease(config, update); !offer) {
+        log(config, LogLevel::Error, offer.error().message);
+        return offer;
+    }
+    if (auto folder = checkInstallFolder(installDir); !folder) {
+        log(config, LogLevel::Error, folder.error().message);
+        return folder.error();
+    }
     auto archive = download(config, update, progress);
     if (!archive) {
         log(config, LogLevel::Error, archive.error().message);

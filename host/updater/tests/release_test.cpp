@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "install.hpp"
 #include "manifest.hpp"
 #include "minisign.hpp"
+#include "release_comment.hpp"
 #include "support/fixtures.hpp"
 #include "updater.hpp"
 
@@ -68,13 +70,28 @@ TEST_F(ReleaseScriptTest, OutputIsAcceptedByTheUpdater)
     auto archive = toBytes(readText(dir / "VeltraAcademy_1.0.851_linux-x86_64.tar.gz"));
     auto verified = verifySignature(archive, *entry->signature, key_->keyLine());
     ASSERT_TRUE(verified) << verified.error().message;
+    // The signed trusted comment names the release in the form the updater reads.
+    auto comment = verifiedTrustedComment(*entry->signature, key_->keyLine());
+    ASSERT_TRUE(comment) << comment.error().message;
+    auto named = parseReleaseComment(*comment);
+    ASSERT_TRUE(named) << named.error().message;
+    EXPECT_EQ(named->version.toString(), "1.0.851");
+    EXPECT_EQ(named->targetKey, "linux-x86_64");
+    // The archive is a marked install tree.
+    auto names = checkArchiveEntries(archive);
+    ASSERT_TRUE(names) << names.error().message;
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{std::string(kInstallMarker), "veltra-academy"}));
 
     const fs::path install = tmp_.path() / "installed";
-    fs::create_directories(install);
+    writeInstallTree(install, {{"veltra-academy", "old"}});
     auto installed = installArchive(archive, install);
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_EQ(readText(install / "veltra-academy"), "#!/bin/sh\necho 1.0.851\n");
     EXPECT_NE(fs::status(install / "veltra-academy").permissions() & fs::perms::owner_exec, fs::perms::none);
+    auto tree = readInstallTree(install);
+    ASSERT_TRUE(tree) << tree.error().message;
+    EXPECT_EQ(tree->entries, std::vector<std::string>{"veltra-academy"});
 }
 
 TEST_F(ReleaseScriptTest, RefusesReleasesTheBuildCannotTrust)
@@ -144,8 +161,7 @@ TEST_F(ReleaseScriptTest, PublishedReleaseInstallsThroughTheFeed)
     EXPECT_EQ((*update)->body, "Nouveautés");
 
     const fs::path install = tmp_.path() / "VeltraAcademy";
-    fs::create_directories(install);
-    writeText(install / "veltra-academy", "old");
+    writeInstallTree(install, {{"veltra-academy", "old"}});
     auto installed = downloadAndInstall(config, **update, install, nullptr);
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_EQ(readText(install / "veltra-academy"), "#!/bin/sh\necho 1.0.851\n");

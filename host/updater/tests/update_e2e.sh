@@ -4,13 +4,16 @@
 # the native question from the keyboard (xdotool):
 #   an ordinary run (no test flag): the feed and key overrides are ignored;
 #   1.0.850 offered (the running version): no question, nothing changes;
-#   1.0.851 signed with another key, accepted: downloaded, nothing installed,
-#     nothing shown, the host keeps running;
-#   the same release through the bridge directly: progress events and the
-#     refusal the page receives;
+#   1.0.851 signed with another key: refused at the check, no question;
+#   1.0.851 whose archive does not match its signature, through the bridge
+#     directly: progress events and the refusal the page receives;
 #   1.0.851 signed with the trusted key, declined: nothing installed;
 #   1.0.851 signed with the trusted key, accepted: installed into the install
-#     folder, and the restart starts the new version from there.
+#     folder, the previous version kept beside it, and the restart starts the
+#     new version from there;
+#   the start-up after an update: a first start that comes up removes the
+#     previous version; a start after one that never came up puts the previous
+#     version back and runs it.
 # The host runs from a copy in a temporary install folder with the test flag
 # (--test-script), which lets VELTRA_UPDATER_*_OVERRIDE point it at the feed and
 # a key made here. It runs in its own display and session bus with a fresh
@@ -47,13 +50,16 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; echo "--- host log" >&2; cat "$T/host.err" >&2 2>/dev/null || true; exit 1; }
 pass() { echo "PASS $*"; }
 
+# An install tree as a release unpacks it: the executable and the marker listing it.
+mark_tree() { printf 'veltra-install-tree 1\nveltra-academy\n' >"$1/.veltra-install-tree"; }
+# A stand-in version that records how it was started (its own path and arguments) in $2.
+fake_version() { printf '#!/bin/sh\necho "$0 $*" > "%s"\n' "$2" >"$1/veltra-academy"; chmod +x "$1/veltra-academy"; mark_tree "$1"; }
 mkdir -p "$T/app" "$T/newtree" "$T/feed/dev"
 cp "$HOST" "$T/app/veltra-academy"
-# The "new version" records how it was started: its own path and arguments.
-printf '#!/bin/sh\necho "$0 $*" > "%s/started.txt"\n' "$T" >"$T/newtree/veltra-academy"
-chmod +x "$T/newtree/veltra-academy"
-tar -C "$T/newtree" -czf "$T/feed/dev/new.tar.gz" .
-ARCHIVE_BYTES=$(stat -c %s "$T/feed/dev/new.tar.gz")
+mark_tree "$T/app"
+fake_version "$T/newtree" "$T/started.txt"
+tar -C "$T/newtree" -czf "$T/good.tar.gz" .
+cp "$T/good.tar.gz" "$T/feed/dev/new.tar.gz"
 minisign -G -W -p "$T/ours.pub" -s "$T/ours.key" </dev/null >/dev/null
 minisign -G -W -p "$T/other.pub" -s "$T/other.key" </dev/null >/dev/null
 
@@ -160,21 +166,23 @@ stop_host
 unchanged || fail "1.0.850 changed the install folder"
 pass "the running version is not offered"
 
-# --- another key, accepted: downloaded, refused, nothing shown -----------------------
+# --- another key: refused at the check, before any question or download ----------------
 publish 1.0.851 other
 start_host
-answer_dialog Return || fail "1.0.851 was not offered to the user"
-wait_for_log "update not installed: The signature was created with a different key than the one provided" 60 ||
-  fail "a release signed with another key was not refused after its download"
+wait_for_log "The signature was created with a different key than the one provided" 60 ||
+  fail "a release signed with another key was not refused at the check"
 sleep 2
-[ -z "$(other_windows)" ] || fail "a window was shown after the refused update: $(other_windows)"
-kill -0 "$HOST_PID" 2>/dev/null || fail "the host ended after the refused update"
-[ ! -e "$T/started.txt" ] || fail "something restarted after a refused update"
+[ -z "$(dialogs)" ] || fail "a release signed with another key was offered to the user"
+[ -z "$(other_windows)" ] || fail "a window was shown after the refused offer: $(other_windows)"
+kill -0 "$HOST_PID" 2>/dev/null || fail "the host ended after the refused offer"
 stop_host
 unchanged || fail "a release signed with another key was installed"
-pass "a release signed with another key is downloaded, refused and not shown"
+pass "a release signed with another key is refused without a question"
 
-# --- the same release through the bridge: what the page receives ---------------------
+# --- an archive that does not match its signature, through the bridge -------------------
+publish 1.0.851 ours
+printf 'tampered' >>"$T/feed/dev/new.tar.gz"
+ARCHIVE_BYTES=$(stat -c %s "$T/feed/dev/new.tar.gz")
 out=$(env "${FEED_ENV[@]}" timeout 120 "$T/app/veltra-academy" --test-script="$T/stream.js" 2>"$T/host.err" | tail -n 1) || true
 node - "$out" "$ARCHIVE_BYTES" <<'NODE' || fail "bridge events or refusal differ: $out"
 const [out, bytes] = [JSON.parse(process.argv[2] || 'null'), Number(process.argv[3])];
@@ -186,9 +194,10 @@ assert.deepEqual(out.first, { event: 'Started', data: { contentLength: bytes } }
 assert.deepEqual(out.last, { event: 'Finished' });
 assert.ok(out.progressEvents > 0);
 assert.equal(out.received, bytes);
-assert.equal(out.error, 'The signature was created with a different key than the one provided');
+assert.equal(out.error, 'The signature verification failed');
 NODE
-unchanged || fail "a release signed with another key was installed through the bridge"
+unchanged || fail "an archive that does not match its signature was installed through the bridge"
+cp "$T/good.tar.gz" "$T/feed/dev/new.tar.gz"
 pass "progress streamed (Started with the length, chunks adding up, Finished) and the refusal reaches the page"
 
 # --- trusted key, declined: nothing installed ------------------------------------------
@@ -218,5 +227,35 @@ wait "$HOST_PID" 2>/dev/null || true
 HOST_PID=""
 leftovers=$(find "$T" -maxdepth 1 -name '.app.update-*' | wc -l)
 [ "$leftovers" -eq 0 ] || fail "temporary folders were left beside the install folder"
+cmp -s "$HOST" "$T/.app.previous/tree/veltra-academy" || fail "the previous version was not kept until the new one starts"
 pass "a release signed with the trusted key is installed and started"
+
+# --- start-up after an update ----------------------------------------------------------
+# The real host as the freshly installed version, a stand-in as the previous one.
+updated_install() { # folder
+  rm -rf "$1" && mkdir -p "$1/app" "$1/.app.previous/tree"
+  cp "$HOST" "$1/app/veltra-academy"
+  mark_tree "$1/app"
+  fake_version "$1/.app.previous/tree" "$1/previous-started.txt"
+}
+updated_install "$T/up"
+env "${FEED_ENV[@]}" "$T/up/app/veltra-academy" --test-script="$T/hold.js" >"$T/host.out" 2>"$T/host.err" &
+HOST_PID=$!
+wait_for_log "first start of an installed update" 30 || fail "the first start of an update was not recorded"
+for _ in $(seq 300); do [ -e "$T/up/.app.previous" ] || break; sleep 0.1; done
+[ ! -e "$T/up/.app.previous" ] || fail "a first start that came up kept the previous version"
+[ ! -e "$T/up/previous-started.txt" ] || fail "a first start that came up ran the previous version"
+cmp -s "$HOST" "$T/up/app/veltra-academy" || fail "a first start that came up changed the install"
+stop_host
+pass "a first start that comes up removes the previous version"
+
+updated_install "$T/down"
+echo 1 >"$T/down/.app.previous/started"  # a first start that never came up
+timeout 60 "$T/down/app/veltra-academy" --test-script="$T/hold.js" >"$T/host.out" 2>"$T/host.err" || true
+[ -e "$T/down/previous-started.txt" ] || fail "the previous version was not started after a start that never came up"
+[ "$(cat "$T/down/previous-started.txt")" = "$T/down/app/veltra-academy --test-script=$T/hold.js" ] ||
+  fail "the previous version was not started in place with the same arguments: $(cat "$T/down/previous-started.txt")"
+[ ! -e "$T/down/.app.previous" ] || fail "the rollback left the previous-version folder behind"
+grep -q '^#!/bin/sh' "$T/down/app/veltra-academy" || fail "the previous version is not back in the install folder"
+pass "a start after one that never came up restores the previous version and runs it"
 echo "update end-to-end: ok"

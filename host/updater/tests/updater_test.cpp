@@ -34,10 +34,9 @@ protected:
     void SetUp() override
     {
         install_ = tmp_.path() / "VeltraAcademy";
-        fs::create_directories(install_);
-        writeText(install_ / "veltra-academy", "version 1.0.850");
-        archive_ = makeTarGz({{"./veltra-academy", Type::File, "version 1.0.851", "", 0755},
-                              {"./share/notes.txt", Type::File, std::string(100000, 'n')}});
+        writeInstallTree(install_, {{"veltra-academy", "version 1.0.850"}});
+        archive_ = makeTarGz(withMarker({{"./veltra-academy", Type::File, "version 1.0.851", "", 0755},
+                                         {"./share/notes.txt", Type::File, std::string(100000, 'n')}}));
         server_.set("/release.tar.gz", {200, toString(archive_)});
 
         config_.endpoints = {server_.url("/updates/{{target}}/{{arch}}/{{current_version}}")};
@@ -84,7 +83,8 @@ TEST_F(UpdaterTest, CheckOffersOnlyNewerReleases)
     };
     for (const auto& [version, offered] : cases) {
         SCOPED_TRACE(version);
-        offer(manifest(version, "c2ln"));
+        const std::string signature = ours_->signRelease(archive_, version);
+        offer(manifest(version, signature));
         auto update = check(config_, "1.0.850");
         ASSERT_TRUE(update) << update.error().message;
         ASSERT_EQ(update->has_value(), offered);
@@ -94,7 +94,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyNewerReleases)
             EXPECT_EQ((*update)->body, "Corrections");
             EXPECT_EQ((*update)->date, "2026-12-01T10:00:00Z");
             EXPECT_EQ((*update)->downloadUrl, server_.url("/release.tar.gz"));
-            EXPECT_EQ((*update)->signature, "c2ln");
+            EXPECT_EQ((*update)->signature, signature);
             EXPECT_EQ((*update)->rawJson["version"], version);
         }
     }
@@ -120,7 +120,7 @@ TEST_F(UpdaterTest, FallsThroughBadEndpointsToTheNextOne)
 {
     server_.set("/broken", {500, "oops", "text/plain"});
     server_.set("/garbage", {200, "<html>not json</html>", "text/html"});
-    offer(manifest("1.0.851", "c2ln"));
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851")));
     config_.endpoints = {server_.url("/broken"), server_.url("/garbage"), server_.url("/missing"), "http://127.0.0.1:1/refused",
                          config_.endpoints.front()};
     auto update = check(config_, "1.0.850");
@@ -172,7 +172,7 @@ TEST_F(UpdaterTest, CheckFailuresCarryTheirTexts)
 
 TEST_F(UpdaterTest, InstallsASignedReleaseAndReportsProgress)
 {
-    offer(manifest("1.0.851", ours_->sign(archive_)));
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851")));
     auto update = check(config_, "1.0.850");
     ASSERT_TRUE(update && update->has_value());
 
@@ -193,42 +193,79 @@ TEST_F(UpdaterTest, InstallsASignedReleaseAndReportsProgress)
     EXPECT_EQ(total, archive_.size());
 }
 
-TEST_F(UpdaterTest, InstallsNothingWhenTheSignatureDoesNotHold)
+TEST_F(UpdaterTest, InstallsNothingWhenTheArchiveDoesNotMatchItsSignature)
 {
     auto tampered = archive_;
     tampered[tampered.size() / 2] ^= 0x40;
+    server_.set("/release.tar.gz", {200, toString(tampered)});
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851")));
+    auto update = check(config_, "1.0.850");
+    ASSERT_TRUE(update && update->has_value());
+    auto result = downloadAndInstall(config_, **update, install_, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "The signature verification failed");
+    EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.850");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp_.path()), fs::directory_iterator{}), 1);
+}
+
+// The feed's version is unsigned; the signature's trusted comment decides, before any download.
+TEST_F(UpdaterTest, RefusesOffersTheirSignatureDoesNotName)
+{
     struct Case {
         const char* what;
+        std::string feedVersion;
         std::string signature;
-        std::vector<std::uint8_t> served;
         const char* error;
     };
     const Case cases[] = {
-        {"another key", other_->sign(archive_), archive_, "The signature was created with a different key than the one provided"},
-        {"tampered archive", ours_->sign(archive_), tampered, "The signature verification failed"},
+        {"old release offered as new", "9.9.9", ours_->signRelease(archive_, "1.0.849"),
+         "the release feed offers version 9.9.9 but its signature is for version 1.0.849"},
+        {"running release offered as new", "1.0.851", ours_->signRelease(archive_, "1.0.850"),
+         "the release feed offers version 1.0.851 but its signature is for version 1.0.850"},
+        {"signed for another target", "1.0.851", ours_->sign(archive_, false, "VeltraAcademy 1.0.851 darwin-aarch64"),
+         "the offered release is signed for darwin-aarch64, not linux-x86_64"},
+        {"no release named", "1.0.851", ours_->sign(archive_), "the release signature does not name a release: \"release\""},
+        {"another key", "1.0.851", other_->signRelease(archive_, "1.0.851"),
+         "The signature was created with a different key than the one provided"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        server_.set("/release.tar.gz", {200, toString(c.served)});
-        offer(manifest("1.0.851", c.signature));
+        offer(manifest(c.feedVersion, c.signature));
         auto update = check(config_, "1.0.850");
-        ASSERT_TRUE(update && update->has_value());
-        auto result = downloadAndInstall(config_, **update, install_, nullptr);
-        ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().message, c.error);
-        EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.850");
-        EXPECT_EQ(std::distance(fs::directory_iterator(tmp_.path()), fs::directory_iterator{}), 1);
+        ASSERT_FALSE(update);
+        EXPECT_EQ(update.error().message, c.error);
     }
-    // The archive was downloaded both times: the refusal comes from verification.
-    int downloads = 0;
-    for (const auto& r : server_.requests()) downloads += r.target == "/release.tar.gz";
-    EXPECT_EQ(downloads, 2);
+    // A signed release that is not newer is refused even when the offer reaches the install step.
+    UpdateInfo stale{"1.0.850", "1.0.849", {}, {}, server_.url("/release.tar.gz"), ours_->signRelease(archive_, "1.0.849"), {}};
+    auto result = downloadAndInstall(config_, stale, install_, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "refusing version 1.0.849: it is not newer than the running version 1.0.850");
+    for (const auto& r : server_.requests()) EXPECT_NE(r.target, "/release.tar.gz") << "refused offers are not downloaded";
+    EXPECT_EQ(readText(install_ / "veltra-academy"), "version 1.0.850");
+}
+
+TEST_F(UpdaterTest, RefusesAFolderThatIsNotAnInstallTreeBeforeDownloading)
+{
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851")));
+    auto update = check(config_, "1.0.850");
+    ASSERT_TRUE(update && update->has_value());
+    const fs::path downloads = tmp_.path() / "Downloads";
+    fs::create_directories(downloads);
+    writeText(downloads / "veltra-academy", "version 1.0.850");
+    writeText(downloads / "holiday.jpg", "photo");
+    auto result = downloadAndInstall(config_, **update, downloads, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find(downloads.string() + " is not a Veltra Academy install folder"), std::string::npos)
+        << result.error().message;
+    EXPECT_EQ(readText(downloads / "holiday.jpg"), "photo");
+    EXPECT_EQ(readText(downloads / "veltra-academy"), "version 1.0.850");
+    for (const auto& r : server_.requests()) EXPECT_NE(r.target, "/release.tar.gz");
 }
 
 TEST_F(UpdaterTest, DownloadFailureReportsTheStatus)
 {
     server_.set("/release.tar.gz", {404, "gone", "text/plain"});
-    offer(manifest("1.0.851", ours_->sign(archive_)));
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851")));
     auto update = check(config_, "1.0.850");
     ASSERT_TRUE(update && update->has_value());
     std::vector<DownloadEvent> events;
@@ -241,7 +278,7 @@ TEST_F(UpdaterTest, DownloadFailureReportsTheStatus)
 
 TEST_F(UpdaterTest, RefusesArchivesOverPlainHttpOffLoopback)
 {
-    std::string body = manifest("1.0.851", ours_->sign(archive_));
+    std::string body = manifest("1.0.851", ours_->signRelease(archive_, "1.0.851"));
     body.replace(body.find(server_.url("")), server_.url("").size(), "http://cdn.example");
     offer(body);
     auto update = check(config_, "1.0.850");
@@ -255,7 +292,7 @@ TEST_F(UpdaterTest, RefusesArchivesOverPlainHttpOffLoopback)
 TEST_F(UpdaterTest, FollowsRedirectsToTheArchive)
 {
     server_.set("/moved.tar.gz", {302, "", "text/plain", server_.url("/release.tar.gz")});
-    std::string body = manifest("1.0.851", ours_->sign(archive_));
+    std::string body = manifest("1.0.851", ours_->signRelease(archive_, "1.0.851"));
     body.replace(body.find("/release.tar.gz"), 15, "/moved.tar.gz");
     offer(body);
     auto update = check(config_, "1.0.850");
@@ -271,7 +308,7 @@ TEST_F(UpdaterTest, FollowsRedirectsToTheArchive)
 
 TEST_F(UpdaterTest, RollsBackWhenTheNewTreeCannotMove)
 {
-    offer(manifest("1.0.851", ours_->sign(archive_)));
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851")));
     auto update = check(config_, "1.0.850");
     ASSERT_TRUE(update && update->has_value());
     int renames = 0;
@@ -292,7 +329,7 @@ TEST_F(UpdaterTest, RollsBackWhenTheNewTreeCannotMove)
 
 TEST_F(UpdaterTest, ServiceRecoversFromAnInstallThatThrew)
 {
-    offer(manifest("1.0.851", ours_->sign(archive_)));
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851")));
     int renames = 0;
     InstallHooks hooks;
     hooks.rename = [&renames](const fs::path& from, const fs::path& to, std::error_code& ec) {
@@ -316,7 +353,7 @@ TEST_F(UpdaterTest, ServiceRecoversFromAnInstallThatThrew)
 
 TEST_F(UpdaterTest, ServiceSpeaksTheBridgeShapes)
 {
-    offer(manifest("1.0.851", ours_->sign(archive_), ""));
+    offer(manifest("1.0.851", ours_->signRelease(archive_, "1.0.851"), ""));
     UpdaterService service(config_, "1.0.850", install_);
 
     auto offerJson = service.check(nullptr);
@@ -353,7 +390,7 @@ TEST_F(UpdaterTest, ServiceSpeaksTheBridgeShapes)
     EXPECT_FALSE(service.downloadAndInstall({{"rid", (*offerJson)["rid"]}}, nullptr).ok());
 
     // The page cannot ask for a downgrade.
-    offer(manifest("1.0.849", ours_->sign(archive_)));
+    offer(manifest("1.0.849", ours_->signRelease(archive_, "1.0.851")));
     auto none = service.check({{"allowDowngrades", true}});
     ASSERT_TRUE(none) << none.error().message;
     EXPECT_TRUE(none->is_null());
@@ -369,14 +406,11 @@ TEST(UpdaterConfigTest, CompiledSettingsAndTestOverrides)
     EXPECT_NE(plain.pubkey, "RWQtestkey");
     EXPECT_TRUE(decodePublicKey(plain.pubkey).ok()) << "the compiled-in key must be usable";
 
+    // These tests link the test-only library, which has the overrides.
+    ASSERT_TRUE(kTestOverridesCompiledIn);
     auto overridden = compiledConfig(true);
-    if (build::kAllowTestOverrides) {
-        EXPECT_EQ(overridden.endpoints, std::vector<std::string>{"http://127.0.0.1:9/feed.json"});
-        EXPECT_EQ(overridden.pubkey, "RWQtestkey");
-    } else {
-        EXPECT_EQ(overridden.endpoints, plain.endpoints);
-        EXPECT_EQ(overridden.pubkey, plain.pubkey);
-    }
+    EXPECT_EQ(overridden.endpoints, std::vector<std::string>{"http://127.0.0.1:9/feed.json"});
+    EXPECT_EQ(overridden.pubkey, "RWQtestkey");
     ::unsetenv("VELTRA_UPDATER_ENDPOINT_OVERRIDE");
     ::unsetenv("VELTRA_UPDATER_PUBKEY_OVERRIDE");
 }

@@ -1,5 +1,7 @@
 #include "support/fixtures.hpp"
 
+#include "install_tree.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <sodium.h>
@@ -86,6 +88,38 @@ std::string MinisignKey::sign(const std::vector<std::uint8_t>& data, bool legacy
     run(std::string(VELTRA_MINISIGN) + " -S " + (legacy ? "-l " : "") + "-s " + quote(secret_) + " -m " + quote(file) + " -t '" +
         trustedComment + "' </dev/null >/dev/null");
     return base64Encode(readText(dir_ / "payload.bin.minisig"));
+}
+
+std::string MinisignKey::signRelease(const std::vector<std::uint8_t>& data, const std::string& version) const
+{
+    return sign(data, false, "VeltraAcademy " + version + " linux-x86_64");
+}
+
+std::vector<TarEntry> withMarker(std::vector<TarEntry> entries)
+{
+    std::vector<std::string> names;
+    for (const auto& e : entries) {
+        std::string_view name = e.name;
+        while (name.substr(0, 2) == "./") name.remove_prefix(2);
+        while (!name.empty() && name.back() == '/') name.remove_suffix(1);
+        if (!name.empty() && name != ".") names.emplace_back(name);
+    }
+    entries.push_back({std::string(kInstallMarker), TarEntry::Type::File, formatInstallMarker(names)});
+    return entries;
+}
+
+void writeInstallTree(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    InstallTree tree;
+    for (const auto& [name, content] : files) {
+        fs::create_directories((dir / name).parent_path());
+        writeText(dir / name, content);
+        tree.entries.push_back(name);
+    }
+    const auto brought = tree.brought();
+    std::vector<std::string> all(brought.begin(), brought.end());
+    fs::create_directories(dir);
+    writeText(dir / kInstallMarker, formatInstallMarker(all));
 }
 
 std::vector<std::uint8_t> makeTarGz(const std::vector<TarEntry>& entries)

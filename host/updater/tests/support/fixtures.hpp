@@ -36,6 +36,8 @@ public:
     // Signs `data` (prehashed unless `legacy`) and returns the Base64 text of the .minisig file.
     std::string sign(const std::vector<std::uint8_t>& data, bool legacy = false,
                      const std::string& trustedComment = "release") const;
+    // Signs as scripts/release does: the trusted comment names `version` for linux-x86_64.
+    std::string signRelease(const std::vector<std::uint8_t>& data, const std::string& version) const;
 
 private:
     std::filesystem::path dir_, pub_, secret_;
@@ -51,5 +53,12 @@ struct TarEntry {
 };
 
 std::vector<std::uint8_t> makeTarGz(const std::vector<TarEntry>& entries);
+
+// `entries` plus the install marker at the root listing them, as scripts/release writes it.
+std::vector<TarEntry> withMarker(std::vector<TarEntry> entries);
+
+// Writes an install tree into `dir`: `files` (relative path, content; folders made as needed)
+// and the marker listing them and their folders.
+void writeInstallTree(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files);
 
 }  // namespace veltra::updater::testing
