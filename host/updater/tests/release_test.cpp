@@ -100,6 +100,10 @@ TEST_F(ReleaseScriptTest, RefusesReleasesTheBuildCannotTrust)
     EXPECT_NE(release("", tmp_.path() / "stranger.key"), 0) << "signed with a key the build does not trust";
     EXPECT_NE(release("--version 1.0.852", tmp_.path() / "release.key"), 0) << "version differs from the build";
     EXPECT_NE(release("", tmp_.path() / "absent.key"), 0);
+    // The updater refuses links in archives, so a release never holds one.
+    fs::rename(build_ / "host" / "veltra-academy", build_ / "host" / "veltra-academy.real");
+    fs::create_symlink("veltra-academy.real", build_ / "host" / "veltra-academy");
+    EXPECT_NE(release("", tmp_.path() / "release.key"), 0) << "the install tree holds a link";
     EXPECT_FALSE(fs::exists(build_ / "release" / "dev" / "latest.json"));
 }
 
