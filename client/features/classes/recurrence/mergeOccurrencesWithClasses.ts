@@ -1,79 +1,146 @@
 // The schedule of a window: a rule's occurrences, each replaced by the stored
 // class that stands for it, plus the classes that stand for none. Dates are
-// compared as local calendar days (and minutes) of the academy's zone.
+// compared as local calendar days (and minutes) of the academy's zone. Every
+// date is read once: a view merges thousands of classes.
 import { DAY_MS, MINUTE_MS, instantOfText, wallAt } from './wallClock';
 import type { ClassRecord, Occurrence, ScheduleItem, ScheduledClass } from './types';
 
-const joined = (record: ClassRecord): ScheduledClass => ({ ...record, isJoined: true });
+/** An item with its date (the occurrence's start, else the class's scheduled date, else its new one) read. */
+interface Entry {
+  item: ScheduleItem;
+  instant: number | undefined;
+  day: number | undefined;
+}
+
+/** Map of maps: a key pair of numbers without building a text per item. */
+class PairMap<T> {
+  private readonly outer = new Map<number, Map<number, T>>();
+  get(a: number, b: number): T | undefined {
+    return this.outer.get(a)?.get(b);
+  }
+  set(a: number, b: number, value: T): void {
+    let inner = this.outer.get(a);
+    if (!inner) this.outer.set(a, (inner = new Map()));
+    inner.set(b, value);
+  }
+  delete(a: number, b: number): void {
+    this.outer.get(a)?.delete(b);
+  }
+  *values(): IterableIterator<T> {
+    for (const inner of this.outer.values()) yield* inner.values();
+  }
+}
+
+// Days and rule ids are numbers; a missing one is keyed apart from every real one.
+const NONE = Number.NaN;
+const keyOf = (value: number | null | undefined) => (value == null ? NONE : value);
+
+/** A stored class as the schedule shows it, with its date read in one zone. */
+interface ClassEntry extends Entry {
+  zone: string;
+  scheduled: boolean;
+  minute: number | undefined;
+}
+
+// Class records come from the query cache, which replaces a record rather than
+// changing it: each one is copied and its dates read once per zone, not on
+// every merge.
+const classEntries = new WeakMap<ClassRecord, ClassEntry>();
+
+function classEntry(record: ClassRecord, zone: string): ClassEntry {
+  const known = classEntries.get(record);
+  if (known?.zone === zone) return known;
+  const instant = instantOfText(record.original_date || record.actual_date, zone);
+  const wall = instant === undefined ? undefined : wallAt(instant, zone);
+  const made: ClassEntry = {
+    item: { ...record, isJoined: true } as ScheduledClass,
+    instant,
+    day: wall === undefined ? undefined : Math.floor(wall / DAY_MS),
+    minute: wall === undefined ? undefined : Math.floor(wall / MINUTE_MS),
+    scheduled: Boolean(record.original_date),
+    zone,
+  };
+  classEntries.set(record, made);
+  return made;
+}
 
 export function mergeOccurrencesWithClasses(occurrences: readonly Occurrence[], classes: readonly ClassRecord[], zone: string): ScheduleItem[] {
-  const instants = new Map<string, number | undefined>();
-  const instant = (text: string | null | undefined): number | undefined => {
-    if (!text) return undefined;
-    if (!instants.has(text)) instants.set(text, instantOfText(text, zone));
-    return instants.get(text);
-  };
-  const dayOf = (text: string | null | undefined) => {
-    const at = instant(text);
-    return at === undefined ? undefined : Math.floor(wallAt(at, zone) / DAY_MS);
-  };
-  const minuteOf = (text: string | null | undefined) => {
-    const at = instant(text);
-    return at === undefined ? undefined : Math.floor(wallAt(at, zone) / MINUTE_MS);
+  const entry = (item: ScheduleItem, text: string | null | undefined): Entry => {
+    const instant = instantOfText(text, zone);
+    return { item, instant, day: instant === undefined ? undefined : Math.floor(wallAt(instant, zone) / DAY_MS) };
   };
 
   // Rule classes by (rule, local day of the scheduled date); a later one replaces an earlier one.
-  const ruleClasses = new Map<string, ClassRecord>();
+  const ruleClasses = new PairMap<Entry>();
+  const ruleClassOrder: Entry[] = [];
   // Rule classes without a readable scheduled date: shown, but standing for no occurrence.
-  const undatedRuleClasses: ClassRecord[] = [];
-  // One-off classes by (academy, title in lower case, local minute), first one first.
-  const oneOffs = new Map<string, ClassRecord[]>();
-  const oneOffList: ClassRecord[] = [];
+  const undatedRuleClasses: Entry[] = [];
+  // One-off classes by local minute of their scheduled date, first one first.
+  const oneOffs = new Map<number, Entry[]>();
+  const oneOffList: Entry[] = [];
   for (const record of classes) {
+    const stored = classEntry(record, zone);
     if (record.recurrence_rule_id != null) {
-      const day = dayOf(record.original_date);
-      if (day !== undefined) ruleClasses.set(`${record.recurrence_rule_id}|${day}`, record);
-      else undatedRuleClasses.push(record);
+      if (!stored.scheduled || stored.day === undefined) undatedRuleClasses.push(stored);
+      else {
+        ruleClasses.set(record.recurrence_rule_id, stored.day, stored);
+        ruleClassOrder.push(stored);
+      }
     } else {
-      oneOffList.push(record);
-      const minute = minuteOf(record.original_date);
-      if (minute === undefined) continue;
-      const key = `${record.academy_id}|${(record.title ?? '').toLowerCase()}|${minute}`;
-      const list = oneOffs.get(key);
-      if (list) list.push(record);
-      else oneOffs.set(key, [record]);
+      oneOffList.push(stored);
+      const minute = stored.minute;
+      if (!stored.scheduled || minute === undefined) continue;
+      const list = oneOffs.get(minute);
+      if (list) list.push(stored);
+      else oneOffs.set(minute, [stored]);
     }
   }
 
-  const usedOneOffs = new Set<ClassRecord>();
-  const items: ScheduleItem[] = occurrences.map((occurrence) => {
-    const ruleKey = `${occurrence.recurrence_rule_id}|${dayOf(occurrence.start_date)}`;
-    const stored = ruleClasses.get(ruleKey);
-    if (stored) {
-      ruleClasses.delete(ruleKey);
-      return joined(stored);
+  const used = new Set<Entry>();
+  const entries: Entry[] = occurrences.map((occurrence) => {
+    const own = entry(occurrence, occurrence.start_date);
+    const ruleId = keyOf(occurrence.recurrence_rule_id);
+    const stored = own.day === undefined ? undefined : ruleClasses.get(ruleId, own.day);
+    if (stored && own.day !== undefined) {
+      ruleClasses.delete(ruleId, own.day);
+      used.add(stored);
+      return stored;
     }
-    const oneOffKey = `${occurrence.academy_id}|${occurrence.title.toLowerCase()}|${minuteOf(occurrence.start_date)}`;
-    const oneOff = oneOffs.get(oneOffKey)?.find((record) => !usedOneOffs.has(record));
-    if (oneOff) {
-      usedOneOffs.add(oneOff);
-      return joined(oneOff);
+    if (own.instant !== undefined) {
+      // A one-off class of the same academy, title (any case) and local minute stands in.
+      const title = occurrence.title.toLowerCase();
+      const oneOff = oneOffs.get(Math.floor(wallAt(own.instant, zone) / MINUTE_MS))?.find((e) => {
+        const record = e.item as ScheduledClass;
+        return !used.has(e) && record.academy_id === occurrence.academy_id && (record.title ?? '').toLowerCase() === title;
+      });
+      if (oneOff) {
+        used.add(oneOff);
+        return oneOff;
+      }
     }
-    return occurrence;
+    return own;
   });
-  for (const record of oneOffList) if (!usedOneOffs.has(record)) items.push(joined(record));
-  for (const record of ruleClasses.values()) items.push(joined(record));
-  for (const record of undatedRuleClasses) items.push(joined(record));
+  for (const stored of oneOffList) if (!used.has(stored)) entries.push(stored);
+  // The rule classes still indexed, in the order they came (a replaced one is not).
+  const indexed = new Set(ruleClasses.values());
+  for (const stored of ruleClassOrder) if (indexed.has(stored)) entries.push(stored);
+  for (const stored of undatedRuleClasses) entries.push(stored);
 
   // One item per (rule or one-off class, local day); a stored class wins over an occurrence.
-  const dateOf = (item: ScheduleItem) => (item.isJoined ? (item.original_date ?? item.actual_date) : item.start_date);
-  const unique = new Map<string, ScheduleItem>();
-  for (const item of items) {
-    const owner = item.isJoined && item.recurrence_rule_id == null ? `manual-${item.id}` : String(item.recurrence_rule_id);
-    const key = `${owner}|${dayOf(dateOf(item))}`;
-    const first = unique.get(key);
-    if (!first || (!first.isJoined && item.isJoined)) unique.set(key, item);
+  const kept: Entry[] = [];
+  const byRule = new PairMap<number>();
+  const byOneOff = new Map<string, number>();
+  for (const current of entries) {
+    const item = current.item;
+    const day = keyOf(current.day);
+    const oneOffKey = item.isJoined && item.recurrence_rule_id == null ? `${item.id}|${day}` : undefined;
+    const ruleId = keyOf(item.recurrence_rule_id);
+    const at = oneOffKey === undefined ? byRule.get(ruleId, day) : byOneOff.get(oneOffKey);
+    if (at === undefined) {
+      if (oneOffKey === undefined) byRule.set(ruleId, day, kept.length);
+      else byOneOff.set(oneOffKey, kept.length);
+      kept.push(current);
+    } else if (!kept[at]!.item.isJoined && item.isJoined) kept[at] = current;
   }
-  const order = (item: ScheduleItem) => instant(dateOf(item)) ?? Infinity;
-  return [...unique.values()].sort((a, b) => order(a) - order(b));
+  return kept.sort((a, b) => (a.instant ?? Number.MAX_VALUE) - (b.instant ?? Number.MAX_VALUE)).map((e) => e.item);
 }
