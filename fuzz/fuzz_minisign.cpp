@@ -1,7 +1,8 @@
 // Signature files from the feed through the updater's minisign verifier. The
 // input is the .minisig file itself; the feed carries it Base64-encoded, which
 // the target does, so mutations reach the file's lines. The key is a fuzzing
-// key whose signatures of kSigned are the seeds.
+// key whose signatures of kSigned are the seeds. A trusted comment that
+// verifies goes on through the release comment parser.
 #include <sodium.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "check.hpp"
 #include "minisign.hpp"
+#include "release_comment.hpp"
 
 namespace {
 
@@ -47,5 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool verified = verifySignature(bytes(kSigned), signature, kPublicKey).ok();
     // A signature speaks for one content only.
     if (verified) require(!verifySignature(bytes(kOther), signature, kPublicKey).ok(), "a signature verifies one content");
+
+    // The signed release comment is read before the download, without the data.
+    auto comment = verifiedTrustedComment(signature, kPublicKey);
+    if (verified) require(comment.ok(), "a verified signature has a verified comment");
+    if (!comment) return 0;
+    require(file.find("trusted comment: " + *comment) != std::string_view::npos, "the comment is the file's");
+    if (auto release = parseReleaseComment(*comment)) {
+        require(formatReleaseComment(release->version, release->targetKey) == *comment, "a release comment reads back");
+    }
     return 0;
 }

@@ -1,11 +1,12 @@
 // The release feed's answer through the updater's manifest parser and the
-// choice of a download, and the versions it offers through the version
-// parser and its order.
+// choice of a download, and the versions it offers (and the signed release
+// comment that names one) through their parsers and the versions' order.
 #include <cstdint>
 #include <string_view>
 
 #include "check.hpp"
 #include "manifest.hpp"
+#include "release_comment.hpp"
 #include "version.hpp"
 
 namespace {
@@ -36,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size <= 256) {
         if (auto v = updater::Version::parse(body)) check_version(*v);
         updater::isRfc3339(body);
+        // The signed comment that names the release, "VeltraAcademy <version> <target>".
+        if (auto release = updater::parseReleaseComment(body)) {
+            check_version(release->version);
+            require(updater::formatReleaseComment(release->version, release->targetKey) == body,
+                    "a release comment reads back as written");
+        }
     }
 
     auto manifest = updater::parseManifest(body);
