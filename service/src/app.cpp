@@ -13,8 +13,11 @@ namespace veltra {
 std::unique_ptr<storage::Database> open_database(const core::Settings& settings)
 {
     // The data directory still holds the secret key and local objects on PostgreSQL.
-    std::filesystem::create_directories(settings.data_dir);
-    std::filesystem::permissions(settings.data_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    // Private when the service makes it; a folder that exists already keeps
+    // the mode its owner gave it.
+    if (std::filesystem::create_directories(settings.data_dir))
+        std::filesystem::permissions(settings.data_dir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
     if (!settings.database_url.empty())
         return storage::open_postgres(settings.database_url, storage::PostgresOptions{.connections = settings.db_connections});
     return storage::open_sqlite(settings.data_dir / "veltra.sqlite3",

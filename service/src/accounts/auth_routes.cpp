@@ -17,8 +17,11 @@ using core::Response;
 
 AccountsService::AccountsService(storage::Database& db, const core::Clock& clock, const core::Settings& settings, crypto::Key key)
     : db_(db), clock_(clock), settings_(settings),
-      sessions_(clock, SessionPolicy{settings.access_token_ttl, settings.refresh_token_ttl}),
+      sessions_(clock, SessionPolicy{settings.access_token_ttl, settings.refresh_token_ttl, settings.refresh_grace}, key),
       throttle_(clock, ThrottlePolicy{settings.login_max_attempts, settings.login_window, settings.login_lock}),
+      address_throttle_(clock,
+                        ThrottlePolicy{settings.login_address_max_attempts, std::chrono::minutes(1), std::chrono::minutes(1)}),
+      hash_pool_(HashPoolLimits{settings.hash_threads, settings.hash_queue, std::max(settings.workers - 1, 1)}),
       mfa_(clock, key, settings.mfa_challenge_ttl), dummy_hash_(crypto::hash_password(crypto::random_token()))
 {
 }
@@ -54,18 +57,48 @@ std::string AccountsService::refresh_cookie(const TokenPair* pair) const
     } else {
         c += "0";
     }
-    if (settings_.cookie_secure == core::Settings::CookieSecure::always) c += "; Secure";
+    if (cookie_secure()) c += "; Secure";
     return c;
 }
 
-Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data, const std::string& lang)
+bool AccountsService::cookie_secure() const
+{
+    switch (settings_.cookie_secure) {
+    case core::Settings::CookieSecure::always: return true;
+    case core::Settings::CookieSecure::never: return false;
+    case core::Settings::CookieSecure::automatic: break;
+    }
+    // Browsers send a Secure cookie over plain http to loopback only; a
+    // service on loopback is a developer's or the desktop app's, reached
+    // without TLS.
+    return !is_loopback(settings_.listen_host);
+}
+
+bool AccountsService::is_loopback(std::string_view host)
+{
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+bool AccountsService::browser_request(const Request& r)
+{
+    // A page's request carries its http(s) origin, and the cookie once it
+    // has one; the desktop app (veltra://localhost) and native clients keep
+    // the refresh token themselves.
+    return r.cookie(kRefreshCookie).has_value() || r.origin.starts_with("http://") || r.origin.starts_with("https://");
+}
+
+Response AccountsService::token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data, const Request& r)
 {
     boost::json::object body{
         {"access_token", pair.access_token},
-        {"refresh_token", pair.refresh_token},
         {"expires_at", core::iso8601_utc(pair.access_expires_at)},
         {"token_type", "Bearer"},
     };
+    // A browser gets the refresh token in the HttpOnly cookie only, out of
+    // reach of the page's scripts.
+    if (!browser_request(r)) body["refresh_token"] = pair.refresh_token;
+    const auto lang = records::reference_lang(r);
     Response res;
     if (wrap_in_data) {
         db_.read([&](storage::Connection& c) { body["user"] = current_user(c, user_id, lang); });
@@ -84,37 +117,56 @@ Response AccountsService::login(Request& r)
     const auto password = in.required_string("password");
     in.finish();
 
-    const std::string key = "login:" + email;
-    std::optional<UserRecord> user;
-    std::optional<std::chrono::seconds> locked;
-    db_.read([&](storage::Connection& c) {
-        locked = throttle_.locked_for(c, key);
-        if (!locked) user = find_user_by_email(c, email);
-    });
-    if (locked) throw_locked(*locked);
+    // A place for the hash first: a request refused for a full pool counts
+    // against nobody.
+    auto slot = hash_pool_.admit();
 
-    // The hash check runs outside any transaction: it is slow on purpose and
-    // must not hold the write lock.
-    const bool ok = user && user->password_hash ? crypto::verify_password(*user->password_hash, password)
-                                                : (crypto::verify_password(dummy_hash_, password), false);
+    // The attempt is counted before the password is checked, so parallel
+    // attempts cannot all be evaluated before the first failure is counted.
+    const std::string key = "login:" + email;
+    Throttle::Attempt attempt;
+    std::optional<std::chrono::seconds> address_refused;
+    std::optional<UserRecord> user;
+    db_.transaction([&](storage::Connection& c) {
+        if (!r.client_address.empty()) {
+            auto from = address_throttle_.reserve(c, "login-address:" + r.client_address);
+            if (!from.granted) {
+                address_refused = from.lock;
+                return;
+            }
+        }
+        attempt = throttle_.reserve(c, key);
+        if (attempt.granted) user = find_user_by_email(c, email);
+    });
+    if (address_refused) {
+        ApiError e(429, "auth.too_many_attempts", {{"lock", format_lock(*address_refused)}});
+        e.headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(address_refused->count(), 1)));
+        throw e;
+    }
+    if (!attempt.granted) throw_locked(attempt.lock);
+
+    // The hash runs outside any transaction, on the hash pool: it is slow on
+    // purpose and must hold neither the write lock nor a handler thread's
+    // worth of CPU.
+    bool ok = false;
+    slot.run([&] {
+        ok = user && user->password_hash ? crypto::verify_password(*user->password_hash, password)
+                                         : (crypto::verify_password(dummy_hash_, password), false);
+    });
+    if (!ok) {
+        if (attempt.lock.count() > 0) throw_locked(attempt.lock);
+        throw ApiError(401, "auth.invalid_credentials");
+    }
 
     std::optional<TokenPair> pair;
     std::string challenge;
     db_.transaction([&](storage::Connection& c) {
-        if (!ok) {
-            locked = throttle_.record_failure(c, key);
-            return;
-        }
         throttle_.reset(c, key);
         if (user->mfa_enabled) challenge = mfa_.create_challenge(c, user->id);
         else pair = sessions_.start(c, user->id);
     });
-    if (!ok) {
-        if (locked) throw_locked(*locked);
-        throw ApiError(401, "auth.invalid_credentials");
-    }
     if (!challenge.empty()) return Response::data(boost::json::object{{"mfa_required", true}, {"challenge_token", challenge}});
-    return token_answer(*pair, user->id, true, records::reference_lang(r));
+    return token_answer(*pair, user->id, true, r);
 }
 
 Response AccountsService::refresh(Request& r)
@@ -133,7 +185,7 @@ Response AccountsService::refresh(Request& r)
         throw e;
     }
     // Tokens at the top level of the body: refresh answers are read there.
-    return token_answer(pair, 0, false, records::reference_lang(r));
+    return token_answer(pair, 0, false, r);
 }
 
 Response AccountsService::logout(Request& r)

@@ -106,6 +106,14 @@ std::optional<std::string> open(const Key& key, std::string_view sealed_hex)
     return out;
 }
 
+Key derive_key(const Key& key, std::string_view purpose)
+{
+    Key out;
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size(), key.data(),
+                       key.size());
+    return out;
+}
+
 std::string keyed_hash(const Key& key, std::string_view value)
 {
     unsigned char h[32];

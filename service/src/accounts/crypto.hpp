@@ -34,6 +34,10 @@ std::string to_hex(const unsigned char* data, std::size_t size);
 std::string seal(const Key& key, std::string_view plaintext);
 std::optional<std::string> open(const Key& key, std::string_view sealed_hex);
 
+// A key for one purpose ("refresh-successor"…) derived from the service's
+// key, so that one key never serves two kinds of sealed values.
+Key derive_key(const Key& key, std::string_view purpose);
+
 // Keyed hash (hex) for short values such as backup codes, which an unkeyed
 // hash would not protect against guessing.
 std::string keyed_hash(const Key& key, std::string_view value);

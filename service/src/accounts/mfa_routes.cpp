@@ -55,7 +55,7 @@ Response AccountsService::verify_mfa_login(Request& r)
     case Outcome::wrong_code: throw ApiError(401, "mfa.invalid_code");
     case Outcome::signed_in: break;
     }
-    return token_answer(pair, user_id, true, records::reference_lang(r));
+    return token_answer(pair, user_id, true, r);
 }
 
 Response AccountsService::mfa_status(Request& r)

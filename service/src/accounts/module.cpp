@@ -20,6 +20,8 @@ public:
             {"auth.invalid_credentials", "Email ou mot de passe incorrect.", "Incorrect email or password."},
             {"auth.locked", "Trop de tentatives. Compte verrouillé pour {lock}.",
              "Too many attempts. Account locked for {lock}."},
+            {"auth.too_many_attempts", "Trop de tentatives de connexion depuis cette adresse. Réessayez dans {lock}.",
+             "Too many sign-in attempts from this address. Try again in {lock}."},
             {"auth.refresh_invalid", "Session expirée. Veuillez vous reconnecter.", "Session expired. Please log in again."},
             {"mfa.invalid_code", "Code invalide. Veuillez réessayer.", "Invalid code. Please try again."},
             {"mfa.challenge_invalid", "Session de vérification invalide ou expirée. Veuillez vous reconnecter.",

@@ -73,6 +73,16 @@ CREATE TABLE throttles (
 );
 )sql",
          {}},
+        // A refresh token that was rotated names its successor, and keeps it
+        // sealed for a few seconds, so that a refresh retried after a lost
+        // answer gets that same successor instead of ending the sign-in.
+        {"002_refresh_successor",
+         R"sql(
+ALTER TABLE refresh_tokens ADD COLUMN successor_hash TEXT;
+ALTER TABLE refresh_tokens ADD COLUMN successor_sealed TEXT;
+CREATE INDEX refresh_tokens_sealed ON refresh_tokens(used_at) WHERE successor_sealed IS NOT NULL;
+)sql",
+         {}},
     };
 }
 

@@ -6,6 +6,7 @@
 #include <boost/json/object.hpp>
 
 #include "accounts/crypto.hpp"
+#include "accounts/hash_pool.hpp"
 #include "accounts/mfa.hpp"
 #include "accounts/sessions.hpp"
 #include "accounts/throttle.hpp"
@@ -38,11 +39,17 @@ public:
 
     storage::Database& db() { return db_; }
     const Sessions& sessions() const { return sessions_; }
+    HashPool& hash_pool() { return hash_pool_; }
 
 private:
     // The tokens, with the signed-in user (academy sports named in lang) when wrapped in data.
-    core::Response token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data, const std::string& lang);
+    // The refresh token is in the body only for clients that are no browser
+    // page (see browser_request); everyone gets the cookie.
+    core::Response token_answer(const TokenPair& pair, std::int64_t user_id, bool wrap_in_data, const core::Request& r);
     std::string refresh_cookie(const TokenPair* pair) const;
+    bool cookie_secure() const;
+    static bool is_loopback(std::string_view host);
+    static bool browser_request(const core::Request& r);
     [[noreturn]] static void throw_locked(std::chrono::seconds remaining);
 
     // What a second-factor change makes of the signed-in user's code: the
@@ -63,7 +70,11 @@ private:
     const core::Clock& clock_;
     const core::Settings& settings_;
     Sessions sessions_;
-    Throttle throttle_;
+    Throttle throttle_;          // per account (password, second factor)
+    Throttle address_throttle_;  // sign-in attempts per client address
+    // Sign-ins take at most all handler threads but one, so other requests
+    // always find one free.
+    HashPool hash_pool_;
     Mfa mfa_;
     std::string dummy_hash_;  // verified against when the e-mail is unknown, so timing does not tell
 };

@@ -12,7 +12,7 @@ std::optional<std::chrono::seconds> Throttle::locked_for(storage::Connection& c,
     return std::chrono::seconds(until - now);
 }
 
-std::optional<std::chrono::seconds> Throttle::record_failure(storage::Connection& c, const std::string& key) const
+std::optional<std::chrono::seconds> Throttle::count(storage::Connection& c, const std::string& key) const
 {
     const auto now = core::unix_seconds(clock_.now());
     auto row = c.query_one("SELECT failures, window_start, locked_until FROM throttles WHERE key = ?", {key});
@@ -28,15 +28,29 @@ std::optional<std::chrono::seconds> Throttle::record_failure(storage::Connection
     }
     std::optional<std::int64_t> locked_until;
     if (failures >= policy_.max_failures) locked_until = now + policy_.lock.count();
-    // Forget keys whose window and lock are both over, so guessed addresses do not pile up.
-    c.execute("DELETE FROM throttles WHERE window_start <= ? AND (locked_until IS NULL OR locked_until <= ?)",
-              {now - policy_.window.count(), now});
+    // Forget keys whose window and lock are both over, so guessed addresses do
+    // not pile up; only keys of this key's kind ("login:", "mfa:"…), whose
+    // window is this policy's.
+    const auto kind = key.substr(0, key.find(':') + 1);
+    c.execute("DELETE FROM throttles WHERE key LIKE ? AND window_start <= ? AND (locked_until IS NULL OR locked_until <= ?)",
+              {kind + "%", now - policy_.window.count(), now});
     c.execute("INSERT INTO throttles (key, failures, window_start, locked_until) VALUES (?, ?, ?, ?) "
               "ON CONFLICT (key) DO UPDATE SET failures = excluded.failures, window_start = excluded.window_start, "
               "locked_until = excluded.locked_until",
               {key, failures, window_start, locked_until ? storage::Value(*locked_until) : storage::Value(nullptr)});
     if (locked_until) return policy_.lock;
     return std::nullopt;
+}
+
+std::optional<std::chrono::seconds> Throttle::record_failure(storage::Connection& c, const std::string& key) const
+{
+    return count(c, key);
+}
+
+Throttle::Attempt Throttle::reserve(storage::Connection& c, const std::string& key) const
+{
+    if (auto left = locked_for(c, key)) return {false, *left};
+    return {true, count(c, key).value_or(std::chrono::seconds(0))};
 }
 
 void Throttle::reset(storage::Connection& c, const std::string& key) const

@@ -139,6 +139,10 @@ def set_binary(path):
     _binary = os.path.abspath(path)
 
 
+DEV_CORS_ORIGINS = ("veltra://localhost,http://localhost:5173,http://127.0.0.1:5173,http://localhost:4173,"
+                    "http://127.0.0.1:4173")
+
+
 def service_env(data_dir, settings=None):
     """The environment of a service command: settings by name, as VELTRA_<NAME>."""
     env = dict(os.environ)
@@ -148,6 +152,8 @@ def service_env(data_dir, settings=None):
         "VELTRA_DATA_DIR": data_dir,
         "VELTRA_DEMO_PASSWORD": DEMO_PASSWORD,
         "VELTRA_LISTEN": "127.0.0.1:0",
+        # The browser development origins, which the service does not allow by default.
+        "VELTRA_CORS_ORIGINS": DEV_CORS_ORIGINS,
     })
     database = database_of(data_dir)
     if database:

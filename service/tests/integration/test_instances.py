@@ -78,7 +78,9 @@ class TwoInstancesTest(unittest.TestCase):
         admin = server_url()
         psql(admin, f'CREATE DATABASE "{name}"')
         self.addCleanup(psql, admin, f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
-        self.settings = {"VELTRA_DATABASE_URL": with_database(admin, name), "VELTRA_SECRET_KEY": SECRET_KEY}
+        # Sign-ins in a loop (the kill -9 test) would meet the per-address limit.
+        self.settings = {"VELTRA_DATABASE_URL": with_database(admin, name), "VELTRA_SECRET_KEY": SECRET_KEY,
+                         "VELTRA_LOGIN_ADDRESS_MAX_ATTEMPTS": "1000000"}
         seed_dir = tempfile.mkdtemp(prefix="veltra-it-seed-")
         self.addCleanup(shutil.rmtree, seed_dir, True)
         launcher.run_command(seed_dir, "seed-demo", self.settings)
@@ -116,12 +118,14 @@ class TwoInstancesTest(unittest.TestCase):
         status, _, signed_in = self.a.login()
         token = signed_in["data"]["refresh_token"]
         results = []
-        threads = [threading.Thread(target=lambda s=s: results.append(s.refresh(token)[0])) for s in (self.a, self.b)]
+        threads = [threading.Thread(target=lambda s=s: results.append(s.refresh(token))) for s in (self.a, self.b)]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
-        self.assertEqual(sorted(results), [200, 401])
+        # The later one is a retry within the grace: the same successor.
+        self.assertEqual([status for status, _ in results], [200, 200], results)
+        self.assertEqual(results[0][1]["refresh_token"], results[1][1]["refresh_token"])
 
     def test_kill_9_of_one_instance_loses_no_acknowledged_write(self):
         acknowledged = []

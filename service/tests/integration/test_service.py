@@ -77,15 +77,18 @@ class SignInTest(ServiceTest):
             self.assertIn(field, fresh)  # at the top level
         self.assertIn("HttpOnly", headers["set-cookie"])
 
-        # Browser style: no bearer, the cookie carries the refresh token.
+        # Browser style: no bearer, the cookie carries the refresh token, and
+        # the answer leaves it out of the body.
         cookie = headers["set-cookie"].split(";")[0]
-        status, _, again = self.svc.call("POST", "/api/auth/refresh", {}, headers={"Cookie": cookie})
+        status, headers, again = self.svc.call("POST", "/api/auth/refresh", {}, headers={"Cookie": cookie})
         self.assertEqual(status, 200)
+        self.assertNotIn("refresh_token", again)
+        next_cookie = headers["set-cookie"].split(";")[0]
 
         status, _, _ = self.svc.call("POST", "/api/auth/logout", headers=bearer(again["access_token"]))
         self.assertEqual(status, 200)
         self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(again["access_token"]))[0], 401)
-        self.assertEqual(self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(again["refresh_token"]))[0], 401)
+        self.assertEqual(self.svc.call("POST", "/api/auth/refresh", {}, headers={"Cookie": next_cookie})[0], 401)
 
     def test_wrong_password_and_lock_with_minutes(self):
         status, _, body = self.svc.login(password="wrong", lang="en")
@@ -106,6 +109,13 @@ class SignInTest(ServiceTest):
         data = self.svc.sign_in()
         status, _, rotated = self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))
         self.assertEqual(status, 200)
+        # A retry while the successor is unused gets that same successor ...
+        status, _, retried = self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))
+        self.assertEqual(status, 200)
+        self.assertEqual(retried["refresh_token"], rotated["refresh_token"])
+        status, _, rotated = self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(rotated["refresh_token"]))
+        self.assertEqual(status, 200)
+        # ... once it is used, the old token again is someone else's copy.
         self.assertEqual(self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(data["refresh_token"]))[0], 401)
         self.assertEqual(self.svc.call("POST", "/api/auth/refresh", {}, headers=bearer(rotated["refresh_token"]))[0], 401)
         self.assertEqual(self.svc.call("GET", "/api/users/me", headers=bearer(rotated["access_token"]))[0], 401)
@@ -256,8 +266,13 @@ class LifecycleTest(unittest.TestCase):
         self.dir = launcher.fresh_data_dir()
         self.addCleanup(shutil.rmtree, self.dir, True)
 
+    # Bursts and loops of sign-ins to one account from one address: the hash
+    # pool admits the whole burst, and the limits on attempts in flight per
+    # account and per address are lifted.
+    settings = {"workers": 20, "login_max_attempts": 1000, "login_address_max_attempts": 1000000}
+
     def started(self, log_name="service.log"):
-        svc = Service(self.dir, log_name=log_name).start()
+        svc = Service(self.dir, settings=self.settings, log_name=log_name).start()
         self.addCleanup(svc.close)
         return svc
 

@@ -4,10 +4,17 @@
 
 #include <boost/json.hpp>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "accounts/crypto.hpp"
 #include "accounts/demo_seed.hpp"
 #include "accounts/throttle.hpp"
 #include "accounts/totp.hpp"
 #include "app.hpp"
+#include "core/request.hpp"
 #include "core/time.hpp"
 #include "support/test_client.hpp"
 
@@ -18,6 +25,34 @@ using core::Method;
 namespace {
 
 using test_support::Answer;
+
+// A request as the HTTP layer fills it, with the fields the test client leaves empty.
+struct From {
+    std::string address;
+    std::string origin;
+    std::map<std::string, std::string> cookies;
+    std::optional<std::string> bearer;
+};
+
+Answer send(App& app, Method m, const std::string& path, const json::object& body, const From& from)
+{
+    core::Request r;
+    r.method = m;
+    r.path = path;
+    r.query.emplace_back("lang", "en");
+    r.raw_body = json::serialize(body);
+    r.client_address = from.address;
+    r.origin = from.origin;
+    r.cookies = from.cookies;
+    r.bearer = from.bearer;
+    auto res = app.router().dispatch(r);
+    return {res.status, res.body, res.headers};
+}
+
+json::object credentials(const std::string& email, const std::string& password = test_support::kDemoPassword)
+{
+    return {{"login", email}, {"password", password}};
+}
 
 class AccountsTest : public ::testing::Test {
 protected:
@@ -159,10 +194,93 @@ TEST_F(AccountsTest, RefreshRotatesAndAReusedTokenEndsTheSignIn)
     EXPECT_NE(refresh2, refresh);
     EXPECT_EQ(call(Method::get, "/api/users/me", "", access2).status, 200);
 
-    // The old refresh token again: someone else holds a copy, so the whole sign-in ends.
+    // The old refresh token again, past the grace of a retry: someone else
+    // holds a copy, so the whole sign-in ends.
+    clock.advance(std::chrono::seconds(11));
     EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401);
     EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh2).status, 401);
     EXPECT_EQ(call(Method::get, "/api/users/me", "", access2).status, 401);
+}
+
+TEST_F(AccountsTest, ARefreshRetriedWithinTheGraceGetsTheSameSuccessor)
+{
+    auto [access, refresh] = sign_in();
+    auto first = call(Method::post, "/api/auth/refresh", "{}", refresh);
+    ASSERT_EQ(first.status, 200);
+    const std::string successor(first.body.at("refresh_token").as_string());
+
+    // The answer was lost; the client sends the same refresh again.
+    clock.advance(std::chrono::seconds(10));
+    auto retry = call(Method::post, "/api/auth/refresh", "{}", refresh);
+    ASSERT_EQ(retry.status, 200) << json::serialize(retry.body);
+    EXPECT_EQ(retry.body.at("refresh_token").as_string(), successor);
+    EXPECT_NE(retry.header("Set-Cookie").find("veltra_refresh=" + successor), std::string::npos);
+    const std::string retry_access(retry.body.at("access_token").as_string());
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", retry_access).status, 200);
+
+    // The successor then rotates as usual, and the sign-in goes on.
+    auto next = call(Method::post, "/api/auth/refresh", "{}", successor);
+    ASSERT_EQ(next.status, 200);
+    EXPECT_EQ(call(Method::get, "/api/users/me", "", std::string(next.body.at("access_token").as_string())).status, 200);
+}
+
+TEST_F(AccountsTest, OtherReusesOfARotatedRefreshTokenEndTheSignIn)
+{
+    struct Case {
+        const char* name;
+        std::chrono::seconds wait;
+        bool successor_used;
+    };
+    const Case cases[] = {
+        {"past the grace", std::chrono::seconds(11), false},
+        {"successor already used", std::chrono::seconds(1), true},
+    };
+    for (const auto& c : cases) {
+        auto [access, refresh] = sign_in();
+        auto first = call(Method::post, "/api/auth/refresh", "{}", refresh);
+        ASSERT_EQ(first.status, 200) << c.name;
+        std::string latest_access(first.body.at("access_token").as_string());
+        std::string latest_refresh(first.body.at("refresh_token").as_string());
+        if (c.successor_used) {
+            auto used = call(Method::post, "/api/auth/refresh", "{}", latest_refresh);
+            ASSERT_EQ(used.status, 200) << c.name;
+            latest_access = std::string(used.body.at("access_token").as_string());
+            latest_refresh = std::string(used.body.at("refresh_token").as_string());
+        }
+        clock.advance(c.wait);
+        EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401) << c.name;
+        EXPECT_EQ(call(Method::get, "/api/users/me", "", latest_access).status, 401) << c.name;
+        EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", latest_refresh).status, 401) << c.name;
+    }
+}
+
+TEST_F(AccountsTest, ASuccessorIsKeptSealedAndOnlyForTheGrace)
+{
+    auto [access, refresh] = sign_in();
+    auto first = call(Method::post, "/api/auth/refresh", "{}", refresh);
+    ASSERT_EQ(first.status, 200);
+    const std::string successor(first.body.at("refresh_token").as_string());
+    auto sealed_values = [&] {
+        std::vector<std::string> out;
+        app->database().read([&](storage::Connection& c) {
+            for (auto& row : c.query("SELECT successor_sealed FROM refresh_tokens WHERE successor_sealed IS NOT NULL"))
+                out.push_back(row.text(0));
+        });
+        return out;
+    };
+    auto kept = sealed_values();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].find(successor), std::string::npos);
+    EXPECT_EQ(kept[0].find(accounts::crypto::to_hex(reinterpret_cast<const unsigned char*>(successor.data()), successor.size())),
+              std::string::npos);
+
+    // Any later refresh past the grace drops it, whoever's sign-in it was.
+    clock.advance(std::chrono::seconds(11));
+    auto [other_access, other_refresh] = sign_in("student1@demo.veltra.test");
+    ASSERT_EQ(call(Method::post, "/api/auth/refresh", "{}", other_refresh).status, 200);
+    kept = sealed_values();
+    EXPECT_EQ(kept.size(), 1u);  // the new rotation's own
+    EXPECT_EQ(call(Method::post, "/api/auth/refresh", "{}", refresh).status, 401);
 }
 
 TEST_F(AccountsTest, RefreshReadsTheCookieWhenNoBearerIsSent)
@@ -358,6 +476,152 @@ TEST_F(AccountsTest, DemoSeedIsIdempotent)
     EXPECT_EQ(accounts::seed_demo_accounts(app->database(), "another-password", "2026-01-02T00:00:00Z"), 0);
     EXPECT_EQ(test_support::row_counts(app->database()), before);
     EXPECT_EQ(login("student3@demo.veltra.test", "veltra-demo").status, 200);  // password unchanged
+}
+
+TEST_F(AccountsTest, SignInsFromOneAddressAreLimitedForThatAddressOnly)
+{
+    test_support::TestApp limited(test_support::Data::demo, [](core::Settings& s) { s.login_address_max_attempts = 3; });
+    const From attacker{.address = "203.0.113.7"};
+    // Attempts count whatever their outcome and whichever account they name.
+    EXPECT_EQ(
+        send(limited.app(), Method::post, "/api/auth/login", credentials("student1@demo.veltra.test", "x"), attacker).status,
+        401);
+    EXPECT_EQ(send(limited.app(), Method::post, "/api/auth/login", credentials("student2@demo.veltra.test"), attacker).status,
+              200);
+    EXPECT_EQ(send(limited.app(), Method::post, "/api/auth/login", credentials("nobody@demo.veltra.test"), attacker).status, 401);
+    auto refused = send(limited.app(), Method::post, "/api/auth/login", credentials("student3@demo.veltra.test"), attacker);
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.body.at("message").as_string(), "Too many sign-in attempts from this address. Try again in 1m.");
+    EXPECT_EQ(refused.header("Retry-After"), "60");
+
+    // The refused attempt counted against no account: four wrong passwords
+    // (from requests whose address is unknown) still answer 401.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(
+            send(limited.app(), Method::post, "/api/auth/login", credentials("student3@demo.veltra.test", "x"), From{}).status,
+            401);
+    // Other addresses go on.
+    EXPECT_EQ(send(limited.app(), Method::post, "/api/auth/login", credentials("student3@demo.veltra.test"),
+                   From{.address = "198.51.100.2"})
+                  .status,
+              200);
+
+    limited.clock.advance(std::chrono::seconds(60));
+    EXPECT_EQ(send(limited.app(), Method::post, "/api/auth/login", credentials("student2@demo.veltra.test"), attacker).status,
+              200);
+}
+
+TEST_F(AccountsTest, AFullHashPoolAnswers503AtOnceWhileOtherRequestsAnswer)
+{
+    test_support::TestApp busy(test_support::Data::demo, [](core::Settings& s) {
+        s.hash_threads = 1;
+        s.hash_queue = 1;
+    });
+    // Hold every hash until released.
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<int> started{0};
+    busy->accounts().hash_pool().set_observer([&] {
+        ++started;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return released; });
+    });
+    auto& pool = busy->accounts().hash_pool();
+    std::vector<int> held_status(2);
+    std::vector<std::thread> held;
+    for (int i = 0; i < 2; ++i)
+        held.emplace_back([&, i] {
+            held_status[i] =
+                send(busy.app(), Method::post, "/api/auth/login", credentials("student1@demo.veltra.test"), From{}).status;
+        });
+    // One hashing, one waiting for the thread: the pool admits no more.
+    while (started.load() < 1 || pool.admitted() < 2) std::this_thread::yield();
+
+    auto refused = send(busy.app(), Method::post, "/api/auth/login", credentials("student2@demo.veltra.test", "x"), From{});
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.header("Retry-After"), "1");
+    EXPECT_EQ(busy.client().get("/api/config").status, 200);
+
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    for (auto& t : held) t.join();
+    EXPECT_EQ(held_status, (std::vector<int>{200, 200}));
+    // The refused request counted no attempt against its account.
+    busy.db().read([&](storage::Connection& c) {
+        EXPECT_FALSE(c.query_one("SELECT 1 FROM throttles WHERE key = ?", {"login:student2@demo.veltra.test"}));
+    });
+}
+
+TEST_F(AccountsTest, TheRefreshCookieIsSecureUnlessTheServiceListensOnLoopback)
+{
+    using CookieSecure = core::Settings::CookieSecure;
+    struct Case {
+        const char* host;
+        CookieSecure mode;
+        bool secure;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", CookieSecure::automatic, false}, {"::1", CookieSecure::automatic, false},
+        {"localhost", CookieSecure::automatic, false}, {"0.0.0.0", CookieSecure::automatic, true},
+        {"192.0.2.10", CookieSecure::automatic, true}, {"127.0.0.1", CookieSecure::always, true},
+        {"0.0.0.0", CookieSecure::never, false},
+    };
+    for (const auto& c : cases) {
+        test_support::TestApp app(test_support::Data::demo, [&](core::Settings& s) {
+            s.listen_host = c.host;
+            s.cookie_secure = c.mode;
+        });
+        auto a = send(app.app(), Method::post, "/api/auth/login", credentials("student1@demo.veltra.test"), From{});
+        ASSERT_EQ(a.status, 200) << c.host;
+        EXPECT_EQ(a.header("Set-Cookie").find("; Secure") != std::string::npos, c.secure) << c.host;
+    }
+}
+
+TEST_F(AccountsTest, BrowserPagesGetTheRefreshTokenInTheCookieOnly)
+{
+    struct Case {
+        const char* name;
+        From from;
+        bool token_in_body;
+    };
+    const Case cases[] = {
+        {"native client", From{}, true},
+        {"desktop app", From{.origin = "veltra://localhost"}, true},
+        {"dev page", From{.origin = "http://localhost:5173"}, false},
+        {"hosted page", From{.origin = "https://app.example"}, false},
+        {"cookie already held", From{.cookies = {{"veltra_refresh", "stale"}}}, false},
+    };
+    for (const auto& c : cases) {
+        auto a = send(*app, Method::post, "/api/auth/login", credentials("student1@demo.veltra.test"), c.from);
+        ASSERT_EQ(a.status, 200) << c.name;
+        const auto& d = a.data().as_object();
+        EXPECT_EQ(d.contains("refresh_token"), c.token_in_body) << c.name;
+        EXPECT_TRUE(d.contains("access_token") && d.contains("expires_at") && d.contains("user")) << c.name;
+        EXPECT_NE(a.header("Set-Cookie").find("veltra_refresh="), std::string::npos) << c.name;
+    }
+
+    // A refresh from a page reads the cookie and answers without the token.
+    auto [access, refresh] = sign_in("student2@demo.veltra.test");
+    auto r = send(*app, Method::post, "/api/auth/refresh", {},
+                  From{.origin = "http://localhost:5173", .cookies = {{"veltra_refresh", refresh}}});
+    ASSERT_EQ(r.status, 200);
+    EXPECT_FALSE(r.body.as_object().contains("refresh_token"));
+    EXPECT_TRUE(r.body.as_object().contains("access_token"));
+    EXPECT_EQ(r.header("Set-Cookie").find("veltra_refresh=;"), std::string::npos);
+
+    // The second factor's last step answers the same way.
+    auto [owner_access, owner_refresh] = sign_in();
+    auto [secret, backups] = enable_mfa(owner_access);
+    auto challenge = login("owner@demo.veltra.test", "veltra-demo").body.at("data").at("challenge_token");
+    auto verified = send(*app, Method::post, "/api/auth/login/verify-mfa",
+                         {{"challenge_token", challenge}, {"mfa_code", backups[0]}}, From{.origin = "https://app.example"});
+    ASSERT_EQ(verified.status, 200) << json::serialize(verified.body);
+    EXPECT_FALSE(verified.data().as_object().contains("refresh_token"));
+    EXPECT_TRUE(verified.data().as_object().contains("access_token"));
 }
 
 TEST(LockText, NamesMinutesBelowAnHourElseHours)

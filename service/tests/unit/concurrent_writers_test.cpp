@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "accounts/service.hpp"
 #include "accounts/throttle.hpp"
 #include "support/test_client.hpp"
 
@@ -41,21 +42,48 @@ TEST(ConcurrentWriters, SignInFailuresLockAtExactlyTheLimit)
     });
 }
 
-TEST(ConcurrentWriters, ARefreshTokenSpentTwiceAtOnceSucceedsOnce)
+TEST(ConcurrentWriters, ParallelWrongPasswordsEvaluateNoMoreThanTheLimit)
+{
+    constexpr int kLimit = 5, kAttempts = 8;
+    test_support::TestApp t(test_support::Data::demo, [](core::Settings& s) {
+        s.login_max_attempts = kLimit;
+        s.workers = 2 * kAttempts;  // the hash pool admits every attempt at once
+        s.hash_threads = 2;
+    });
+    std::atomic<int> hashed{0};
+    t->accounts().hash_pool().set_observer([&] { ++hashed; });
+    std::atomic<int> wrong{0}, locked{0};
+    in_parallel(kAttempts, [&](int) {
+        auto r = t.client().post("/api/auth/login",
+                                 boost::json::object{{"login", "student1@demo.veltra.test"}, {"password", "wrong"}});
+        if (r.status == 401) ++wrong;
+        else if (r.status == 429) ++locked;
+    });
+    // Each attempt is counted before its password is checked: the fifth
+    // locks, and the last three are refused unseen.
+    EXPECT_EQ(hashed.load(), kLimit);
+    EXPECT_EQ(wrong.load(), kLimit - 1);
+    EXPECT_EQ(locked.load(), kAttempts - kLimit + 1);
+}
+
+TEST(ConcurrentWriters, ARefreshTokenSpentSeveralTimesAtOnceRotatesOnce)
 {
     test_support::TestApp t(test_support::Data::demo);
     auto login = t.client().post(
         "/api/auth/login", boost::json::object{{"login", "owner@demo.veltra.test"}, {"password", test_support::kDemoPassword}});
     ASSERT_EQ(login.status, 200) << boost::json::serialize(login.body);
     const std::string refresh(login.data().at("refresh_token").as_string());
-    std::atomic<int> ok{0}, refused{0};
-    in_parallel(4, [&](int) {
-        auto r = t.client().as(refresh).post("/api/auth/refresh", boost::json::object{});
-        if (r.status == 200) ++ok;
-        else if (r.status == 401) ++refused;
-    });
-    EXPECT_EQ(ok.load(), 1);
-    EXPECT_EQ(refused.load(), 3);
+    constexpr int kRetries = 4;
+    std::vector<test_support::Answer> answers(kRetries);
+    in_parallel(kRetries, [&](int i) { answers[i] = t.client().as(refresh).post("/api/auth/refresh", boost::json::object{}); });
+    // All but the first are retries within the grace: the same successor.
+    for (const auto& a : answers) {
+        ASSERT_EQ(a.status, 200) << boost::json::serialize(a.body);
+        EXPECT_EQ(a.body.at("refresh_token"), answers[0].body.at("refresh_token"));
+    }
+    t.db().read([&](storage::Connection& c) { EXPECT_EQ(c.query_one("SELECT COUNT(*) FROM refresh_tokens")->integer(0), 2); });
+    const std::string successor(answers[0].body.at("refresh_token").as_string());
+    EXPECT_EQ(t.client().as(successor).post("/api/auth/refresh", boost::json::object{}).status, 200);
 }
 
 }  // namespace

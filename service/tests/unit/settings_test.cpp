@@ -13,9 +13,9 @@ TEST(Settings, DefaultsMatchTheDocumentedValues)
     EXPECT_EQ(s.data_dir, "/home/u/.local/share/veltra-academy");
     EXPECT_EQ(s.access_token_ttl, std::chrono::minutes(15));
     EXPECT_EQ(s.demo_password, "veltra-demo");
-    const std::vector<std::string> origins = {"veltra://localhost", "http://localhost:5173", "http://127.0.0.1:5173",
-                                              "http://localhost:4173", "http://127.0.0.1:4173"};
-    EXPECT_EQ(s.cors_origins, origins);
+    // Browser development origins only where make run or the tests name them.
+    EXPECT_EQ(s.cors_origins, std::vector<std::string>{"veltra://localhost"});
+    EXPECT_EQ(s.cookie_secure, Settings::CookieSecure::automatic);
 }
 
 TEST(Settings, XdgDataHomeWinsOverHome)
@@ -70,4 +70,31 @@ TEST(Settings, ReadmeListsEverySetting)
         EXPECT_NE(text.str().find("`" + s.env + "`"), std::string::npos) << s.env;
         EXPECT_NE(text.str().find("`--" + s.flag + "`"), std::string::npos) << s.flag;
     }
+}
+
+#include <sys/stat.h>
+
+#include "app.hpp"
+#include "test_support.hpp"
+
+TEST(DataFolder, IsMadePrivateOnlyWhenTheServiceCreatesIt)
+{
+    veltra::test_support::TempDir root;
+    auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    auto settings = Settings::load({}, {{"HOME", root.path().string()}});
+
+    settings.data_dir = root.path() / "new" / "data";
+    veltra::open_database(settings);
+    EXPECT_EQ(mode(settings.data_dir), 0700u);
+
+    // A folder its owner made (and shares) keeps its mode.
+    settings.data_dir = root.path() / "existing";
+    std::filesystem::create_directories(settings.data_dir);
+    ::chmod(settings.data_dir.c_str(), 0750);
+    veltra::open_database(settings);
+    EXPECT_EQ(mode(settings.data_dir), 0750u);
 }
