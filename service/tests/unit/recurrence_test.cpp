@@ -2,6 +2,7 @@
 // (testdata/recurrence-cases.json), plus the service's own reading of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <fstream>
 #include <map>
