@@ -1,4 +1,5 @@
 // Entry point of the desktop host.
+#include <glib.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -82,7 +83,8 @@ int main(int argc, char** argv)
         return kPanicStatus;
     }
 
-    veltra::updater::confirmUpdateAtStartup();  // came up: the previous version can go
+    // Once the main loop runs, the window and its web view have come up: the previous version can go.
+    g_idle_add_once([](gpointer) { veltra::updater::confirmUpdateAtStartup(); }, nullptr);
     const int status = veltra::host::run_application(*job.context);
     if (status < 0) {
         std::fprintf(stderr, "error while running the application\n");
