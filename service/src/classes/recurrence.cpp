@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <functional>
 #include <stdexcept>
 #include <string>

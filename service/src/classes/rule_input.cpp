@@ -1,6 +1,7 @@
 #include "classes/rule_input.hpp"
 
 #include <boost/json/value.hpp>
+#include <limits>
 
 namespace veltra::classes {
 
@@ -12,11 +13,11 @@ const boost::json::value* field(const boost::json::object& fields, const char* n
     return value && !value->is_null() ? value : nullptr;
 }
 
-// A whole number, or nullopt (with a problem) when the value is another kind.
+// A whole number, or nullopt when the value is another kind.
 std::optional<std::int64_t> whole_number(const boost::json::value& value)
 {
     if (value.is_int64()) return value.as_int64();
-    if (value.is_uint64() && value.as_uint64() <= static_cast<std::uint64_t>(INT64_MAX))
+    if (value.is_uint64() && value.as_uint64() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return static_cast<std::int64_t>(value.as_uint64());
     return std::nullopt;
 }
