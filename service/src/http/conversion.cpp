@@ -65,7 +65,8 @@ HttpResponse to_http(ServerState& state, const core::Response& r, unsigned versi
     // repeats (Set-Cookie) keeps every value.
     std::vector<std::string_view> replaced;
     for (const auto& [k, v] : r.headers) {
-        if (std::find_if(replaced.begin(), replaced.end(), [&](std::string_view n) { return beast::iequals(n, k); }) ==
+        const std::string_view name = k;  // clang 14 lambdas cannot capture a structured binding
+        if (std::find_if(replaced.begin(), replaced.end(), [&](std::string_view n) { return beast::iequals(n, name); }) ==
             replaced.end()) {
             res.erase(k);
             replaced.push_back(k);
@@ -118,6 +119,24 @@ std::optional<core::Request> to_core_request(const HttpRequest& req)
     return r;
 }
 
+std::string forwarded_for(const HttpRequest& req)
+{
+    std::string joined;
+    const auto [first, last] = req.equal_range("X-Forwarded-For");
+    for (auto it = first; it != last; ++it) {
+        if (!joined.empty()) joined += ',';
+        joined += it->value();
+    }
+    return joined;
+}
+
+std::optional<core::Request> to_core_request(const HttpRequest& req, std::string_view peer, const TrustedProxies& trusted)
+{
+    auto r = to_core_request(req);
+    if (r && !peer.empty()) r->client_address = client_address(peer, forwarded_for(req), trusted);
+    return r;
+}
+
 HttpResponse error_answer(ServerState& state, const HttpRequest& req, int status, const char* message_key)
 {
     std::string lang = "fr";
@@ -133,10 +152,10 @@ HttpResponse error_answer(ServerState& state, const HttpRequest& req, int status
     return res;
 }
 
-HttpResponse handle_request(ServerState& state, const HttpRequest& req)
+HttpResponse handle_request(ServerState& state, const HttpRequest& req, std::string_view peer)
 {
     const auto start = std::chrono::steady_clock::now();
-    auto request = to_core_request(req);
+    auto request = to_core_request(req, peer, state.limits.trusted());
     if (!request) return error_answer(state, req, 400, "error.bad_request");
 
     // CORS preflight: answered here for every path, whatever the route.

@@ -44,21 +44,27 @@ struct Registration {
     ServerState& state;
     std::shared_ptr<ConnectionControl> control;
     std::uint64_t id;
+    const std::string& peer;
     ~Registration()
     {
         control->stream = nullptr;
         state.remove(id);
+        state.limits.release(peer);
     }
 };
 }  // namespace
 
-net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stream)
+net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stream, std::string peer)
 {
     auto control = std::make_shared<ConnectionControl>();
     control->executor = co_await net::this_coro::executor;
     control->stream = &stream;
-    Registration reg{state, control, state.add(control)};
+    Registration reg{state, control, state.add(control), peer};
     const auto& settings = state.app.settings();
+    // The head has a short deadline of its own (idle time before it
+    // included), so that connections trickling a head in cannot pile up; the
+    // body may take the rest of the request's time.
+    const auto header_timeout = std::min<std::chrono::steady_clock::duration>(settings.header_timeout, settings.request_timeout);
 
     beast::flat_buffer buffer;
     for (;;) {
@@ -69,10 +75,10 @@ net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stre
         // length is checked as the header ends: allow the larger limit until
         // then, and apply the target's own right after.
         parser.body_limit(std::max<std::uint64_t>(settings.max_body_bytes, settings.max_upload_bytes));
-        // One deadline for the whole request, idle wait included: slow senders
-        // and idle keep-alive connections both time out.
-        stream.expires_after(settings.request_timeout);
+        const auto request_deadline = std::chrono::steady_clock::now() + settings.request_timeout;
+        stream.expires_after(header_timeout);
         auto [ec, n] = co_await bhttp::async_read_header(stream, buffer, parser, use_tuple);
+        if (!ec) stream.expires_at(request_deadline);
         if (!ec) {
             const auto limit = body_limit_for(parser.get().target(), settings);
             parser.body_limit(limit);
@@ -109,12 +115,13 @@ net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stre
         control->busy = true;
         if (beast::websocket::is_upgrade(parser.get())) {
             control->busy = false;
-            co_await run_websocket_session(state, std::move(stream), parser.release(), control);
+            co_await run_websocket_session(state, std::move(stream), parser.release(), control, peer);
             co_return;
         }
         HttpRequest req = parser.release();
         auto res = co_await net::co_spawn(
-            state.workers, [&]() -> net::awaitable<HttpResponse> { co_return handle_request(state, req); }, net::use_awaitable);
+            state.workers, [&]() -> net::awaitable<HttpResponse> { co_return handle_request(state, req, peer); },
+            net::use_awaitable);
         const bool keep = req.keep_alive() && !state.stopping;
         res.keep_alive(keep);
         stream.expires_after(settings.request_timeout);

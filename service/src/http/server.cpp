@@ -1,5 +1,9 @@
 #include "http/server.hpp"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -37,19 +41,44 @@ struct Server::Impl {
 
     net::awaitable<void> accept_loop()
     {
+        // Out of descriptors, accept fails at once for as long as the
+        // shortage lasts: wait longer each time (up to a second) rather than
+        // spin, and let the warning through once in a while only.
+        constexpr auto kFirstPause = std::chrono::milliseconds(50);
+        constexpr auto kLongestPause = std::chrono::milliseconds(1000);
+        auto pause_for = kFirstPause;
         for (;;) {
             auto [ec, socket] = co_await state.acceptor.async_accept(net::make_strand(state.ioc), use_tuple);
             if (ec) {
                 if (state.stopping || ec == net::error::operation_aborted) co_return;
-                core::log::warn("accept failed: " + ec.message());
-                // Out of descriptors and the like: give the system a moment.
-                net::steady_timer pause(state.ioc, std::chrono::milliseconds(50));
+                state.accept_failed.warn("accept failed: " + ec.message());
+                net::steady_timer pause(state.ioc, pause_for);
                 co_await pause.async_wait(use_tuple);
+                if (ec == net::error::no_descriptors || ec.value() == ENFILE || ec == net::error::no_buffer_space ||
+                    ec == net::error::no_memory)
+                    pause_for = std::min<std::chrono::milliseconds>(pause_for * 2, kLongestPause);
                 continue;
             }
-            socket.set_option(tcp::no_delay(true));
+            pause_for = kFirstPause;
+            beast::error_code pec;
+            const auto remote = socket.remote_endpoint(pec);
+            if (pec) continue;  // already gone
+            const auto parsed = parse_address(remote.address().to_string());
+            auto peer = parsed ? parsed->to_string() : remote.address().to_string();
+            if (const auto admission = state.limits.admit(peer); admission != Admission::admitted) {
+                // Refused connections are closed at once, unanswered: an
+                // answer would cost the attacker nothing and us a write.
+                state.connection_refused.warn(admission == Admission::server_full
+                                                  ? "connection refused: the server holds its maximum of connections"
+                                                  : "connection refused: " + peer + " holds its maximum of connections");
+                beast::error_code ignored;
+                socket.close(ignored);
+                continue;
+            }
+            socket.set_option(tcp::no_delay(true), pec);
             auto executor = socket.get_executor();
-            net::co_spawn(executor, run_http_session(state, beast::tcp_stream(std::move(socket))), net::detached);
+            net::co_spawn(executor, run_http_session(state, beast::tcp_stream(std::move(socket)), std::move(peer)),
+                          net::detached);
         }
     }
 
@@ -102,10 +131,35 @@ struct Server::Impl {
 Server::Server(App& app) : impl_(std::make_unique<Impl>(app)) {}
 Server::~Server() = default;
 
+namespace {
+
+// Each connection takes a descriptor: take every one the system allows us,
+// and say so when even that is short of the connection cap.
+void raise_descriptor_limit(const core::Settings& settings)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        const auto wanted = limit.rlim_max;
+        limit.rlim_cur = wanted;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // Database connections, the log, the listener and the like.
+    constexpr rlim_t kReserve = 64;
+    const auto needed = static_cast<rlim_t>(settings.max_connections) + static_cast<rlim_t>(settings.db_connections) + kReserve;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed)
+        core::log::warn("the descriptor limit (" + std::to_string(limit.rlim_cur) + ") is below max_connections plus " +
+                        std::to_string(needed - static_cast<rlim_t>(settings.max_connections)) +
+                        ": connections may be refused before the cap");
+}
+
+}  // namespace
+
 std::uint16_t Server::bind()
 {
     auto& st = impl_->state;
     const auto& s = st.app.settings();
+    raise_descriptor_limit(s);
     tcp::endpoint endpoint{net::ip::make_address(s.listen_host), s.listen_port};
     st.acceptor.open(endpoint.protocol());
     st.acceptor.set_option(net::socket_base::reuse_address(true));

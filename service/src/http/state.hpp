@@ -12,6 +12,8 @@
 #include <unordered_map>
 
 #include "app.hpp"
+#include "http/client_address.hpp"
+#include "http/connection_limits.hpp"
 
 namespace veltra::http {
 
@@ -34,7 +36,9 @@ struct ConnectionControl {
 
 struct ServerState {
     explicit ServerState(App& a)
-        : app(a), ioc(a.settings().threads), workers(static_cast<std::size_t>(a.settings().workers)), acceptor(ioc)
+        : app(a), ioc(a.settings().threads), workers(static_cast<std::size_t>(a.settings().workers)), acceptor(ioc),
+          limits(static_cast<std::size_t>(a.settings().max_connections),
+                 static_cast<std::size_t>(a.settings().max_connections_per_address), TrustedProxies(a.settings().trusted_proxies))
     {
     }
 
@@ -45,6 +49,10 @@ struct ServerState {
     net::thread_pool workers;
     tcp::acceptor acceptor;
     std::atomic<bool> stopping{false};
+    ConnectionLimits limits;
+    // Lines that an attack or a shortage would otherwise repeat many times a second.
+    ThrottledWarning accept_failed{std::chrono::seconds(10)};
+    ThrottledWarning connection_refused{std::chrono::seconds(10)};
 
     std::mutex mutex;
     std::uint64_t next_id = 0;
@@ -55,15 +63,24 @@ struct ServerState {
     std::size_t count();
 };
 
-net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stream);
+// `peer` is the connection's remote address; the session releases its slot in
+// `state.limits` when it ends.
+net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stream, std::string peer);
 net::awaitable<void> run_websocket_session(ServerState& state, beast::tcp_stream stream, HttpRequest request,
-                                           std::shared_ptr<ConnectionControl> control);
+                                           std::shared_ptr<ConnectionControl> control, std::string_view peer);
 
 // The handler's view of a request; nothing when the target cannot be parsed.
+// Without a peer, client_address stays empty.
 std::optional<core::Request> to_core_request(const HttpRequest& request);
+// The same, with client_address taken from the peer or, for a trusted proxy,
+// from the request's X-Forwarded-For lines.
+std::optional<core::Request> to_core_request(const HttpRequest& request, std::string_view peer, const TrustedProxies& trusted);
+
+// Every X-Forwarded-For line of the request, joined with commas in order.
+std::string forwarded_for(const HttpRequest& request);
 
 // Converts, dispatches through the router, applies CORS and logs one line.
-HttpResponse handle_request(ServerState& state, const HttpRequest& request);
+HttpResponse handle_request(ServerState& state, const HttpRequest& request, std::string_view peer = {});
 // A JSON error answer built outside the router (oversized body, bad target).
 HttpResponse error_answer(ServerState& state, const HttpRequest& request, int status, const char* message_key);
 

@@ -114,9 +114,9 @@ std::optional<std::string> token_protocol(std::string_view header)
 }  // namespace
 
 net::awaitable<void> run_websocket_session(ServerState& state, beast::tcp_stream stream, HttpRequest req,
-                                           std::shared_ptr<ConnectionControl> control)
+                                           std::shared_ptr<ConnectionControl> control, std::string_view peer)
 {
-    auto request = to_core_request(req);
+    auto request = to_core_request(req, peer, state.limits.trusted());
     std::optional<std::string> protocol;
     if (auto it = req.find(bhttp::field::sec_websocket_protocol); it != req.end()) protocol = token_protocol(it->value());
 

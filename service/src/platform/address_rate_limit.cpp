@@ -1,0 +1,30 @@
+#include "platform/address_rate_limit.hpp"
+
+#include <algorithm>
+
+namespace veltra::platform {
+
+std::optional<std::int64_t> AddressRateLimit::take(const std::string& address)
+{
+    const auto now = clock_.now();
+    std::lock_guard lock(mutex_);
+    if (windows_.size() >= sweep_at_) forget_closed_windows(now);
+    auto [it, added] = windows_.try_emplace(address, Window{now, 0});
+    auto& w = it->second;
+    if (now - w.start >= kWindow) w = Window{now, 0};
+    if (w.count >= per_minute_) {
+        const auto left = std::chrono::ceil<std::chrono::seconds>(w.start + kWindow - now).count();
+        return std::max<std::int64_t>(left, 1);
+    }
+    ++w.count;
+    return std::nullopt;
+}
+
+void AddressRateLimit::forget_closed_windows(core::TimePoint now)
+{
+    std::erase_if(windows_, [&](const auto& entry) { return now - entry.second.start >= kWindow; });
+    // Still large: every window is open. Sweep again at twice the size.
+    sweep_at_ = std::max<std::size_t>(4096, windows_.size() * 2);
+}
+
+}  // namespace veltra::platform
