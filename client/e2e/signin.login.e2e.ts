@@ -1,7 +1,23 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { DEMO_ACCOUNTS, DEMO_PASSWORD, signIn, storedAuthRecord, submitLogin } from './support/accounts';
+import {
+  DEMO_ACCOUNTS,
+  DEMO_PASSWORD,
+  markDocument,
+  signIn,
+  submitLogin,
+  waitForReloadedHome,
+} from './support/accounts';
+import {
+  collectIssuedTokens,
+  loginFormWasShown,
+  REFRESH_COOKIE,
+  refreshCookie,
+  savedAuthRecord,
+  storageEntriesHolding,
+  watchForLoginForm,
+} from './support/browserTokens';
 import { startAppEnvironment, type AppEnvironment } from './support/environment';
 import { screenshotPath } from './support/paths';
 
@@ -74,12 +90,16 @@ describe('sign-in in the browser', () => {
     assert.equal(new URL(page.url()).pathname, '/login');
   });
 
-  it('signs the demo owner in, reloads home and keeps no refresh token in the page', async () => {
+  it('signs the demo owner in, reloads home and keeps no token in the page\'s storage', async () => {
+    const issued = collectIssuedTokens(page);
     await signIn(page, DEMO_ACCOUNTS.owner);
     await page.waitForFunction(() => !document.querySelector('input[name="password"]'));
-    const record = await storedAuthRecord(page);
-    assert.ok(record?.token, 'access token stored');
-    assert.equal(record?.refreshToken, null);
+    const cookie = await refreshCookie(env.browser.context);
+    assert.ok(cookie, 'the service keeps the refresh token as its cookie');
+    await issued.settled();
+    assert.ok(issued.values.length > 0, 'the access tokens handed over were seen');
+    assert.deepEqual(await storageEntriesHolding(page, [...issued.values, cookie]), []);
+    assert.deepEqual(await savedAuthRecord(page), { isLoggingOut: false, hasCookieSession: true });
     await page.screenshot({ path: screenshotPath('signin-home-after-login') });
   });
 
@@ -88,10 +108,33 @@ describe('sign-in in the browser', () => {
     await page.waitForURL((url) => url.pathname === '/');
   });
 
-  it('keeps the session across a reload', async () => {
+  it('keeps the session across a reload through the refresh cookie, never showing the login screen', async () => {
+    await watchForLoginForm(page);
+    const issued = collectIssuedTokens(page);
+    const refreshes: number[] = [];
+    page.on('response', (response) => {
+      if (new URL(response.url()).pathname === '/api/auth/refresh') refreshes.push(response.status());
+    });
+    await markDocument(page);
     await page.reload();
-    await page.waitForTimeout(500);
-    assert.equal(new URL(page.url()).pathname, '/');
-    assert.ok((await storedAuthRecord(page))?.token);
+    await waitForReloadedHome(page);
+    await page.getByTestId('sidebar').waitFor();
+
+    assert.deepEqual(refreshes, [200]);
+    assert.equal(await loginFormWasShown(page), false);
+    await issued.settled();
+    assert.ok(issued.values.length > 0, 'the restored access token was seen');
+    const cookie = await refreshCookie(env.browser.context);
+    assert.deepEqual(await storageEntriesHolding(page, [...issued.values, cookie ?? '']), []);
+  });
+
+  it('a refresh cookie the service refuses leads to the login screen at the next start', async () => {
+    const cookie = (await env.browser.context.cookies()).find((candidate) => candidate.name === REFRESH_COOKIE);
+    assert.ok(cookie);
+    await env.browser.context.addCookies([{ ...cookie, value: 'revoked-refresh-token' }]);
+    await page.reload();
+    await page.waitForURL((url) => url.pathname === '/login');
+    await page.locator('input[name="password"]').waitFor();
+    assert.equal(await page.getByText('Session Expired').count(), 0);
   });
 });

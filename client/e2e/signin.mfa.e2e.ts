@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { DEMO_ACCOUNTS, DEMO_PASSWORD, markDocument, signIn, storedAuthRecord, submitLogin, waitForReloadedHome } from './support/accounts';
+import { DEMO_ACCOUNTS, DEMO_PASSWORD, markDocument, signIn, submitLogin, waitForReloadedHome } from './support/accounts';
+import { collectIssuedTokens, refreshCookie, savedAuthRecord, storageEntriesHolding } from './support/browserTokens';
 import { startAppEnvironment, type AppEnvironment } from './support/environment';
 import { screenshotPath } from './support/paths';
 import { signOutThroughEnvironmentSwitch } from './support/session';
@@ -69,10 +70,12 @@ describe('second factor: enrolment, sign-in with a code and with a backup code, 
 
   it('signs out to /login', async () => {
     await signOutThroughEnvironmentSwitch(page);
-    assert.equal(await storedAuthRecord(page).then((record) => record?.token ?? null), null);
+    assert.equal(await refreshCookie(env.browser.context), undefined, 'the service cleared its cookie');
+    assert.deepEqual(await savedAuthRecord(page), { isLoggingOut: false, hasCookieSession: false });
   });
 
   it('signs in again with the authenticator code, submitted at the last digit', async () => {
+    const issued = collectIssuedTokens(page);
     const url = await reachSecondStep(page);
     assert.ok(url.searchParams.get('challengeToken'));
     assert.equal(url.searchParams.get('email'), DEMO_ACCOUNTS.owner);
@@ -80,7 +83,10 @@ describe('second factor: enrolment, sign-in with a code and with a backup code, 
     // The setup used the current step; the service accepts the next one and refuses replays.
     await typeCode(page, totpCode(secret, 1));
     await waitForReloadedHome(page);
-    assert.ok((await storedAuthRecord(page))?.token);
+    const cookie = await refreshCookie(env.browser.context);
+    assert.ok(cookie, 'signed in through the cookie');
+    await issued.settled();
+    assert.deepEqual(await storageEntriesHolding(page, [...issued.values, cookie]), []);
   });
 
   it('signs in with a backup code, switching modes empties the boxes', async () => {

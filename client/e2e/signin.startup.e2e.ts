@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page, Request } from 'playwright-core';
-import { DEMO_ACCOUNTS, signIn, storedAuthRecord } from './support/accounts';
+import { DEMO_ACCOUNTS, signIn } from './support/accounts';
+import { savedAuthRecord } from './support/browserTokens';
 import { startAppEnvironment, type AppEnvironment } from './support/environment';
 
 /** Calls made with or about the session (public reference data and the configuration are left out). */
@@ -62,14 +63,13 @@ describe('start-up of a signed-in client', () => {
     await page.waitForURL((url) => url.pathname === '/login');
     await page.locator('input[name="password"]').waitFor();
     assert.deepEqual(calls, []);
-    const record = await storedAuthRecord(page);
-    assert.equal(record?.token ?? null, null);
+    assert.deepEqual(await savedAuthRecord(page), { isLoggingOut: false, hasCookieSession: false }, 'no token; the next start does not try the cookie either');
     const profile = await page.evaluate(() => window.localStorage.getItem('veltra-profile-storage'));
     assert.equal((JSON.parse(profile ?? '{}') as { state?: { user?: unknown } }).state?.user ?? null, null);
     await page.close();
   });
 
-  it('a user request slower than 5 s leaves the sign-in screen with the token still stored', async () => {
+  it('a user request slower than 5 s leaves the sign-in screen, the session still renewable', async () => {
     const page = await env.newPage({ path: '/login' });
     await signIn(page, DEMO_ACCOUNTS.professor);
     // No saved user: start-up has to wait for the service, which now answers too late.
@@ -84,7 +84,8 @@ describe('start-up of a signed-in client', () => {
     await page.locator('input[name="password"]').waitFor();
     const waited = Date.now() - started;
     assert.ok(waited >= 4500, `left after ${waited} ms`);
-    assert.ok((await storedAuthRecord(page))?.token, 'token kept');
+    // The access token was restored through the cookie, in memory only; the next start tries the cookie again.
+    assert.deepEqual(await savedAuthRecord(page), { isLoggingOut: false, hasCookieSession: true });
     await page.unrouteAll({ behavior: 'ignoreErrors' });
     await page.close();
   });

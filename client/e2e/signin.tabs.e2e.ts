@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { DEMO_ACCOUNTS, signIn, storedAuthRecord } from './support/accounts';
+import { DEMO_ACCOUNTS, markDocument, signIn, waitForReloadedHome } from './support/accounts';
+import { savedAuthRecord } from './support/browserTokens';
 import { startAppEnvironment, type AppEnvironment } from './support/environment';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -17,20 +18,11 @@ describe('two tabs of one browser', () => {
     await env?.close();
   });
 
-  it('refresh an expiring session at the same time and both stay signed in', async () => {
+  it('start at the same time, each restoring its session through the shared cookie, and both stay signed in', async () => {
     const first = await env.newPage({ path: '/login' });
     await signIn(first, DEMO_ACCOUNTS.owner);
-
-    // Each tab starts with a saved access token about to expire, so each refreshes it as it starts.
-    // (Rewritten as the document starts: a running page writes its own record back on every change.)
+    // No token is saved: every new tab asks the service for one with the refresh cookie as it starts.
     await first.close();
-    await env.browser.context.addInitScript(() => {
-      const raw = window.localStorage.getItem('veltra-auth-storage');
-      if (!raw) return;
-      const record = JSON.parse(raw) as { state: { expiresAt: string | null } };
-      record.state.expiresAt = new Date(Date.now() + 60_000).toISOString();
-      window.localStorage.setItem('veltra-auth-storage', JSON.stringify(record));
-    });
 
     // Refreshes meet here and leave together (one alone leaves after a while), so two
     // tabs refreshing at once reach the service with the same cookie.
@@ -55,30 +47,34 @@ describe('two tabs of one browser', () => {
       page.on('response', (response) => {
         if (response.url().includes('/api/auth/refresh')) statuses.push(response.status());
       });
-    const [one, second] = await Promise.all([env.browser.context.newPage(), env.browser.context.newPage()]);
-    watch(one);
-    watch(second);
-    await Promise.all([one, second].map((page) => page.goto(env.client.url + '/')));
-    await Promise.all(
-      [one, second].map((page) => page.waitForFunction(() => document.readyState === 'complete' && location.pathname === '/')),
-    );
+    const tabs = await Promise.all([env.browser.context.newPage(), env.browser.context.newPage()]);
+    tabs.forEach(watch);
+    await Promise.all(tabs.map((page) => page.goto(env.client.url + '/')));
+    await Promise.all(tabs.map((page) => page.getByTestId('sidebar').waitFor()));
     // Long enough for both refreshes, one after the other.
     const deadline = Date.now() + 10_000;
     while (statuses.length < 2 && Date.now() < deadline) await sleep(100);
-    await sleep(500);
+    await env.browser.context.unroute('**/api/auth/refresh');
 
-    assert.ok(statuses.length >= 2, `both tabs refreshed (${statuses.join(', ')})`);
+    // Each reload renews with the cookie the other tab's refresh left behind.
+    for (const page of tabs) {
+      await markDocument(page);
+      await page.reload();
+      await waitForReloadedHome(page);
+      await page.getByTestId('sidebar').waitFor();
+    }
+
+    assert.equal(statuses.length, 4, `every start refreshed (${statuses.join(', ')})`);
     assert.deepEqual(
       statuses.filter((status) => status !== 200),
       [],
       'no refresh was refused',
     );
-    for (const page of [one, second]) {
+    for (const page of tabs) {
       assert.equal(new URL(page.url()).pathname, '/');
       assert.equal(await page.getByText('Session Expired').count(), 0);
+      assert.deepEqual(await savedAuthRecord(page), { isLoggingOut: false, hasCookieSession: true }, 'no token saved');
     }
-    assert.ok((await storedAuthRecord(one))?.token, 'the session is still saved');
-    await env.browser.context.unroute('**/api/auth/refresh');
-    await Promise.all([one.close(), second.close()]);
+    await Promise.all(tabs.map((page) => page.close()));
   });
 });

@@ -28,6 +28,7 @@ export function resetClientState(): PageObserver {
     refreshToken: null,
     expiresAt: null,
     isLoggingOut: false,
+    hasCookieSession: false,
     isLoading: false,
     pushToken: null,
   });

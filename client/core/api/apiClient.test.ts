@@ -122,6 +122,7 @@ describe('proactive refresh', () => {
   });
 
   it('twenty concurrent requests share one refresh and all carry the new token', async () => {
+    installHostBridge(createCredentialBridge().bridge);
     setAuthTokens('old-access', 'refresh-1', inMinutes(2));
     server.route('POST', '/api/auth/refresh', () => ({
       delayMs: 50,
@@ -153,18 +154,23 @@ describe('proactive refresh', () => {
     expect(appSession.refreshInFlight).toBeNull();
   });
 
-  it('keeps the held refresh token when the answer has none (browser cookie refresh)', async () => {
-    setAuthTokens('old-access', 'held-refresh', inMinutes(1));
-    server.route('POST', '/api/auth/refresh', () => ({ body: { access_token: 'a2', expires_at: inMinutes(60) } }));
+  it('in a browser refreshes on the cookie alone and saves no token', async () => {
+    // Even a refresh token handed over (an older service answers with one) is dropped.
+    setAuthTokens('old-access', 'offered-refresh', inMinutes(1));
+    server.route('POST', '/api/auth/refresh', () => ({
+      body: { access_token: 'a2', refresh_token: 'r2', expires_at: inMinutes(60) },
+    }));
     server.route('GET', '/api/me', () => ({ body: {} }));
 
     await client.get('/api/me');
 
-    expect(appSession.refreshToken).toBe('held-refresh');
-    expect(appSession.accessToken).toBe('a2');
-    expect(useAuthStore.getState().refreshToken).toBeNull();
+    expect(refreshCalls()[0]?.headers.authorization).toBeUndefined();
+    expect(bearerOf('/api/me')).toEqual(['Bearer a2']);
+    expect(appSession).toMatchObject({ accessToken: 'a2', refreshToken: null });
+    expect(useAuthStore.getState()).toMatchObject({ token: 'a2', refreshToken: null, hasCookieSession: true });
     const record = JSON.parse(window.localStorage.getItem('veltra-auth-storage') ?? '{}');
-    expect(record).toMatchObject({ version: 0, state: { token: 'a2', refreshToken: null } });
+    expect(record).toEqual({ version: 0, state: { isLoggingOut: false, hasCookieSession: true } });
+    for (const token of ['a2', 'r2', 'offered-refresh']) expect(JSON.stringify(window.localStorage)).not.toContain(token);
   });
 });
 
@@ -283,17 +289,22 @@ describe('refused refresh', () => {
     expect(appSession.accessToken).toBeNull();
   });
 
-  it('stops the proactive retries once the session is refused', async () => {
+  it.each([
+    // The desktop still holds its refresh token, so the 401 meets the logged-out flag.
+    ['on the desktop', true, 'Already logged out'],
+    // A browser holds nothing renewable any more: the 401 reaches the caller.
+    ['in a browser', false, 'Session expired. Please log in again.'],
+  ])('stops the proactive retries once the session is refused %s', async (_label, desktop, message) => {
+    if (desktop) installHostBridge(createCredentialBridge().bridge);
     setAuthTokens('stale', 'refresh-1', inMinutes(1));
     server.route('POST', '/api/auth/refresh', () => ({ status: 403, body: {} }));
     server.route('GET', '/api/me', () => ({ status: 401, body: {} }));
 
-    // The request still goes out, without a bearer; its 401 meets the
-    // logged-out flag instead of a second refresh.
+    // The request still goes out, without a bearer, and is not replayed.
     const error = await failureOf(client.get('/api/me'));
 
     expect(refreshCalls()).toHaveLength(1);
-    expect(error).toMatchObject({ message: 'Already logged out' });
+    expect(error).toMatchObject({ message });
     expect(bearerOf('/api/me')).toEqual([undefined]);
     expect(page.alerts).toHaveLength(1);
   });

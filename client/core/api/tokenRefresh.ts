@@ -1,8 +1,7 @@
 import { showAlert } from '@/core/api/alertPresenter';
-import { isWebBrowser } from '@/core/api/hostBridge';
 import { pageLocation } from '@/core/api/pageLocation';
 import { queryClient } from '@/core/api/queryClient';
-import { appSession, setAuthTokens } from '@/core/api/session';
+import { appSession, hasSession } from '@/core/api/session';
 import { getApiBaseUrl } from '@/core/api/settings';
 import { REFRESH_PATH } from '@/core/api/openPaths';
 import { translate } from '@/core/i18n/i18n';
@@ -63,10 +62,13 @@ function endSessionAfterRefusal(): void {
   pageLocation.replace('/login');
 }
 
-async function performRefresh(): Promise<string> {
-  if (!appSession.accessToken && !appSession.refreshToken) {
-    throw new TokenRefreshError('No active session to refresh');
-  }
+/** At start-up nothing is shown yet: a refused cookie only means signed out. */
+function forgetRefusedSession(): void {
+  useAuthStore.getState().clearAuth();
+}
+
+async function performRefresh(onRefused: () => void): Promise<string> {
+  if (!hasSession()) throw new TokenRefreshError('No active session to refresh');
   const headers: Record<string, string> = { 'Content-Type': 'application/json' };
   if (appSession.refreshToken) headers.Authorization = `Bearer ${appSession.refreshToken}`;
 
@@ -89,7 +91,7 @@ async function performRefresh(): Promise<string> {
   }
 
   if (response.status === 401 || response.status === 403) {
-    endSessionAfterRefusal();
+    onRefused();
     throw new TokenRefreshError('Session refused by the service', response.status);
   }
   const body = (await readJson(response)) as TokenAnswer | null;
@@ -98,13 +100,8 @@ async function performRefresh(): Promise<string> {
     console.warn(`[Token] Refresh failed (status=${response.status}), will retry`);
     throw new TokenRefreshError(response.ok ? 'Invalid refresh response' : `Refresh failed`, response.status);
   }
-  const refresh = asString(body?.refresh_token);
-  const expiresAt = asString(body?.expires_at);
-  // In a browser the refresh token is the service's cookie, shared by every
-  // tab: neither the session nor the store keeps a copy another tab may have spent.
-  const kept = isWebBrowser() ? '' : refresh;
-  setAuthTokens(access, kept, expiresAt);
-  useAuthStore.getState().setTokens(access, kept, expiresAt);
+  // In a browser the store and the session drop any refresh token the answer carries.
+  useAuthStore.getState().setTokens(access, asString(body?.refresh_token), asString(body?.expires_at));
   return access;
 }
 
@@ -121,15 +118,28 @@ export function withRefreshLock<T>(run: () => Promise<T>): Promise<T> {
   return locks ? (locks.request(REFRESH_LOCK_NAME, run) as Promise<T>) : run();
 }
 
-/** Refreshes the access token; concurrent callers share one network call. */
-export function refreshAccessToken(): Promise<string> {
+function startRefresh(onRefused: () => void): Promise<string> {
   if (appSession.loggedOut) return Promise.reject(new TokenRefreshError('Already logged out'));
   if (appSession.refreshInFlight) return appSession.refreshInFlight;
-  const running = withRefreshLock(performRefresh).finally(() => {
+  const running = withRefreshLock(() => performRefresh(onRefused)).finally(() => {
     if (appSession.refreshInFlight === running) appSession.refreshInFlight = null;
   });
   appSession.refreshInFlight = running;
   return running;
+}
+
+/** Refreshes the access token; concurrent callers share one network call. */
+export function refreshAccessToken(): Promise<string> {
+  return startRefresh(endSessionAfterRefusal);
+}
+
+/**
+ * Gives a new browser page its access token from the service's refresh
+ * cookie, before any screen is shown. A refusal clears the local session
+ * quietly (no alert, no reload): the sign-in screens simply follow.
+ */
+export function restoreSessionFromCookie(): Promise<string> {
+  return startRefresh(forgetRefusedSession);
 }
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));

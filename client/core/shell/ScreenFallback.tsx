@@ -1,5 +1,6 @@
 import { Suspense, type ReactNode } from 'react';
 import { Outlet } from 'react-router';
+import { ScreenPlaceholder } from '@/core/ui/ScreenPlaceholder';
 
 /**
  * Stands in for a screen while its code loads: an empty box on the theme
@@ -7,7 +8,7 @@ import { Outlet } from 'react-router';
  * frame around it stays where it is.
  */
 export function ScreenFallback() {
-  return <div className="screen-fallback" aria-busy="true" data-testid="screen-loading" />;
+  return <ScreenPlaceholder />;
 }
 
 /** Shows the placeholder while a screen below it loads. */

@@ -75,10 +75,49 @@ describe('auth hydration', () => {
       session: { accessToken: null, refreshToken: null, expiresAt: null, loggedOut: false },
       isLoggingOut: false,
     },
-  ])('$label', async ({ record, session, isLoggingOut }) => {
+  ])('on the desktop: $label', async ({ record, session, isLoggingOut }) => {
+    const { bridge, entries } = createCredentialBridge();
+    installHostBridge(bridge);
+    await hydrateAuth(() => entries.set(AUTH_KEY, JSON.stringify({ state: record, version: 0 })));
+    expect(appSession).toMatchObject({ ...session, cookieSession: false });
+    expect(useAuthStore.getState()).toMatchObject({ isLoggingOut, hasCookieSession: false });
+  });
+
+  it.each([
+    {
+      label: 'a sign-in is renewed through the cookie, with no token restored',
+      record: { isLoggingOut: false, hasCookieSession: true },
+      cookieSession: true,
+      isLoggingOut: false,
+    },
+    {
+      label: 'tokens an older build saved are ignored, its sign-in still renewable',
+      record: { token: 't1', refreshToken: 'r1', expiresAt: '2030-01-01T00:00:00Z', isLoggingOut: false },
+      cookieSession: true,
+      isLoggingOut: false,
+    },
+    {
+      label: 'an interrupted sign-out is left for the start-up to finish',
+      record: { isLoggingOut: true, hasCookieSession: true },
+      cookieSession: false,
+      isLoggingOut: true,
+    },
+    {
+      label: 'a finished sign-out clears the flag',
+      record: { isLoggingOut: true, hasCookieSession: false },
+      cookieSession: false,
+      isLoggingOut: false,
+    },
+    { label: 'a signed-out record restores nothing', record: { isLoggingOut: false }, cookieSession: false, isLoggingOut: false },
+  ])('in a browser: $label', async ({ record, cookieSession, isLoggingOut }) => {
     await hydrateAuth(() => storeRecord(record));
-    expect(appSession).toMatchObject(session);
-    expect(useAuthStore.getState().isLoggingOut).toBe(isLoggingOut);
+    expect(appSession).toMatchObject({ accessToken: null, refreshToken: null, expiresAt: null, cookieSession });
+    expect(useAuthStore.getState()).toMatchObject({ token: null, refreshToken: null, expiresAt: null, isLoggingOut });
+    // Written back at once, without any token.
+    expect(JSON.parse(window.localStorage.getItem(AUTH_KEY) ?? '{}').state).toEqual({
+      isLoggingOut,
+      hasCookieSession: useAuthStore.getState().hasCookieSession,
+    });
   });
 
   it('marks hydrated with an empty session when the record is corrupt', async () => {
@@ -89,23 +128,30 @@ describe('auth hydration', () => {
 
   it('reads the push token key into the store', async () => {
     window.localStorage.setItem(PUSH_KEY, 'push-1');
-    await hydrateAuth(() => storeRecord({ token: 't1', expiresAt: '2030-01-01T00:00:00Z' }));
+    await hydrateAuth(() => storeRecord({ hasCookieSession: true }));
     expect(useAuthStore.getState().pushToken).toBe('push-1');
   });
 });
 
 describe('auth actions', () => {
-  it('setTokens updates the session; an empty refresh token keeps the one held', () => {
+  it('on the desktop setTokens updates the session; an empty refresh token keeps the one held', () => {
+    installHostBridge(createCredentialBridge().bridge);
     setAuthTokens('a0', 'held', null);
     useAuthStore.getState().setTokens('a1', '', '2030-01-01T00:00:00Z');
     expect(appSession).toMatchObject({ accessToken: 'a1', refreshToken: 'held', expiresAt: '2030-01-01T00:00:00Z' });
   });
 
-  it('never saves the refresh token in a browser', () => {
+  it('in a browser keeps the access token in memory only and no refresh token, even one handed over', () => {
+    window.sessionStorage.clear();
     useAuthStore.getState().setTokens('a1', 'r1', '2030-01-01T00:00:00Z');
+
+    expect(useAuthStore.getState()).toMatchObject({ token: 'a1', refreshToken: null, hasCookieSession: true });
+    expect(appSession).toMatchObject({ accessToken: 'a1', refreshToken: null, cookieSession: true });
     const record = JSON.parse(window.localStorage.getItem(AUTH_KEY) ?? '{}');
-    expect(record.state).toEqual({ token: 'a1', refreshToken: null, expiresAt: '2030-01-01T00:00:00Z', isLoggingOut: false });
-    expect(JSON.stringify(window.localStorage)).not.toContain('r1');
+    expect(record.state).toEqual({ isLoggingOut: false, hasCookieSession: true });
+    for (const storage of [window.localStorage, window.sessionStorage]) {
+      expect(JSON.stringify(storage)).not.toMatch(/a1|r1/);
+    }
   });
 
   it('clearAuth empties the session, the profile and the push token', () => {
@@ -119,7 +165,9 @@ describe('auth actions', () => {
     expect(useAuthStore.getState()).toMatchObject({ token: null, refreshToken: null, expiresAt: null, pushToken: null });
     expect(useProfileStore.getState().user).toBeNull();
     expect(window.localStorage.getItem(PUSH_KEY)).toBeNull();
-    expect(appSession).toMatchObject({ accessToken: null, loggedOut: true });
+    expect(appSession).toMatchObject({ accessToken: null, loggedOut: true, cookieSession: false });
+    // The next page does not try the cookie the sign-out ended.
+    expect(JSON.parse(window.localStorage.getItem(AUTH_KEY) ?? '{}').state.hasCookieSession).toBe(false);
   });
 
   it('signing out keeps the language and onboarding records', () => {

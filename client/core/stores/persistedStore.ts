@@ -16,7 +16,7 @@ export function persistOptions<S, K extends keyof S>(
   name: string,
   persistedKeys: readonly K[],
   extra: Partial<PersistOptions<S, Pick<S, K>>> & { backing?: () => PlatformStorage } = {},
-): PersistOptions<S, Pick<S, K>> {
+): PersistOptions<S, Pick<S, K>> & Required<Pick<PersistOptions<S, Pick<S, K>>, 'merge'>> {
   const { backing = () => platformStorage, ...rest } = extra;
   return {
     name,

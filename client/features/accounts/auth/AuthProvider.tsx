@@ -2,8 +2,9 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { useNavigate } from 'react-router';
 import { AuthContext, type AuthContextValue } from '@/core/auth/authContext';
 import { reloadCurrentUser } from '@/core/auth/currentUser';
-import { useAuthStore } from '@/core/stores/authStore';
+import { selectIsRestoringSession, useAuthStore } from '@/core/stores/authStore';
 import { useProfileStore } from '@/core/stores/profileStore';
+import { ScreenPlaceholder } from '@/core/ui/ScreenPlaceholder';
 import { login as signIn, logout, refreshToken } from '@/features/accounts/auth/authOperations';
 import { initializeAuth, refreshUserOnReturn } from '@/features/accounts/auth/authStartup';
 
@@ -15,6 +16,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const isHydrated = useAuthStore((state) => state.isHydrated);
   const isLoggingOut = useAuthStore((state) => state.isLoggingOut);
   const hasToken = useAuthStore((state) => state.token !== null);
+  const isRestoringSession = useAuthStore(selectIsRestoringSession);
   const started = useRef(false);
   const navigate = useNavigate();
 
@@ -42,6 +44,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   // session, is settled before any screen mounts: no screen shows that user
   // or fetches on its behalf.
   const holdScreens = isHydrated && !startupBegun && (isLoggingOut || (!hasToken && user !== null));
+  // A new browser page has no access token until the refresh cookie gives it
+  // one: screens wait for it rather than fetch without it or show the login.
+  const waitForSession = isHydrated && isRestoringSession;
 
   useEffect(() => {
     document.addEventListener('visibilitychange', refreshUserOnReturn);
@@ -62,5 +67,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     [login, user, isLoading, isInitializing],
   );
 
-  return <AuthContext.Provider value={value}>{holdScreens ? null : children}</AuthContext.Provider>;
+  return (
+    <AuthContext.Provider value={value}>
+      {waitForSession ? <ScreenPlaceholder /> : holdScreens ? null : children}
+    </AuthContext.Provider>
+  );
 }

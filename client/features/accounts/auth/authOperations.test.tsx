@@ -51,9 +51,17 @@ describe('login', () => {
     { label: 'locked for hours', reply: { status: 429, body: { message: 'locked for 2h' } }, text: 'Too many attempts. Account locked for 2h.' },
     { label: 'service fault', reply: { status: 500, body: { message: 'boom' } }, text: LOGIN_CONNECTION_FAILURE_TEXT },
     { label: 'no answer', reply: { drop: true }, text: LOGIN_CONNECTION_FAILURE_TEXT },
-    { label: 'challenge without token', reply: { body: { data: { mfa_required: true, ...TOKENS, refresh_token: '' } } }, text: 'Invalid server response' },
-    { label: 'tokens without refresh token', reply: { body: { data: { access_token: 'a' } } }, text: 'Invalid server response' },
-  ])('fails with the right text: $label', async ({ reply, text }) => {
+    { label: 'tokens without access token', reply: { body: { data: { refresh_token: 'r' } } }, text: 'Invalid server response' },
+    // The desktop renews its session with the refresh token of the answer; a browser with the cookie.
+    {
+      label: 'challenge without token, on the desktop',
+      reply: { body: { data: { mfa_required: true, ...TOKENS, refresh_token: '' } } },
+      text: 'Invalid server response',
+      desktop: true,
+    },
+    { label: 'tokens without refresh token, on the desktop', reply: { body: { data: { access_token: 'a' } } }, text: 'Invalid server response', desktop: true },
+  ])('fails with the right text: $label', async ({ reply, text, desktop }) => {
+    if (desktop) installHostBridge(createCredentialBridge({ apiBaseUrl: server.url }).bridge);
     server.route('POST', '/api/auth/login', () => reply);
     await expect(login('owner@example.test', 'pw')).rejects.toThrow(text);
     expect(useAuthStore.getState().isLoading).toBe(false);
@@ -73,11 +81,15 @@ describe('login', () => {
     expect(page.locations).toEqual([]);
   });
 
-  it('in a browser stores the session without its refresh token, loads the user and reloads home', async () => {
+  it.each([
+    ['as the service answers a browser, without a refresh token', { access_token: 'access-1', expires_at: TOKENS.expires_at }],
+    ['with a refresh token in the answer all the same', TOKENS],
+  ])('in a browser keeps the access token in memory only, %s', async (_label, tokens) => {
+    window.sessionStorage.clear();
     let loadingDuringCall = false;
     server.route('POST', '/api/auth/login', () => {
       loadingDuringCall = useAuthStore.getState().isLoading;
-      return { body: { data: { ...TOKENS, user: { id: 1 } } } };
+      return { body: { data: { ...tokens, user: { id: 1 } } } };
     });
     server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
     await login('owner@example.test', 'pw');
@@ -89,6 +101,14 @@ describe('login', () => {
     expect(useProfileStore.getState().user?.id).toBe(7);
     expect(useOnboardingStore.getState().hasEverLoggedIn).toBe(true);
     expect(page.locations).toEqual(['/']);
+    for (const storage of [window.localStorage, window.sessionStorage]) {
+      expect(JSON.stringify(storage)).not.toMatch(/access-1|refresh-1/);
+    }
+    // What the next page needs to ask the cookie for a new access token.
+    expect(JSON.parse(window.localStorage.getItem('veltra-auth-storage') ?? '{}').state).toEqual({
+      isLoggingOut: false,
+      hasCookieSession: true,
+    });
   });
 
   it('on the desktop keeps the refresh token in the credential store and falls back to the answer user', async () => {
@@ -107,12 +127,14 @@ describe('login', () => {
 });
 
 describe('second factor at sign-in', () => {
-  it('signs in with the code of the challenge', async () => {
+  it('signs in with the code of the challenge; a browser keeps no token in storage', async () => {
     server.route('POST', '/api/auth/login/verify-mfa', () => ({ body: { data: TOKENS } }));
     server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
     await verifyMfaLogin('ch-1', '123456');
     expect(JSON.parse(requestsTo('/api/auth/login/verify-mfa')[0]!.body)).toEqual({ challenge_token: 'ch-1', mfa_code: '123456' });
-    expect(useAuthStore.getState().token).toBe('access-1');
+    expect(useAuthStore.getState()).toMatchObject({ token: 'access-1', refreshToken: null, hasCookieSession: true });
+    expect(appSession.refreshToken).toBeNull();
+    expect(JSON.stringify(window.localStorage)).not.toMatch(/access-1|refresh-1/);
     expect(useProfileStore.getState().user?.id).toBe(7);
     expect(page.locations).toEqual(['/']);
   });
@@ -177,7 +199,11 @@ describe('sign-out', () => {
   });
 });
 
-describe('start-up', () => {
+describe('start-up on the desktop', () => {
+  beforeEach(() => {
+    installHostBridge(createCredentialBridge({ apiBaseUrl: server.url }).bridge);
+  });
+
   it('finishes an interrupted sign-out without calling the service', async () => {
     useAuthStore.setState({ token: 'access-1', isLoggingOut: true });
     useProfileStore.getState().setUser(USER);
@@ -253,6 +279,65 @@ describe('start-up', () => {
     refreshUserOnReturn();
     await vi.waitFor(() => expect(useProfileStore.getState().user?.firstName).toBe('Fresh'));
     expect(requestsTo('/api/users/me')).toHaveLength(1);
+  });
+});
+
+describe('start-up in a browser', () => {
+  /** A new page of a browser that was signed in: the saved record holds no token, only that fact. */
+  async function newSignedInPage(savedUser: CurrentUser | null): Promise<void> {
+    window.localStorage.setItem(
+      'veltra-auth-storage',
+      JSON.stringify({ state: { isLoggingOut: false, hasCookieSession: true }, version: 0 }),
+    );
+    await useAuthStore.persist.rehydrate();
+    await vi.waitFor(() => expect(useAuthStore.getState().isHydrated).toBe(true));
+    if (savedUser) useProfileStore.getState().setUser(savedUser);
+  }
+
+  it.each([
+    ['with a saved user', USER],
+    ['without one', null],
+  ])('gets an access token from the refresh cookie before reading the user, %s', async (_label, savedUser) => {
+    await newSignedInPage(savedUser);
+    server.route('POST', '/api/auth/refresh', () => ({ body: { access_token: 'access-2', expires_at: TOKENS.expires_at } }));
+    server.route('GET', '/api/users/me', () => ({ body: { data: { ...USER, firstName: 'Fresh' } } }));
+
+    await initializeAuth();
+    await vi.waitFor(() => expect(useProfileStore.getState().user?.firstName).toBe('Fresh'));
+
+    expect(server.requests.map((request) => request.path)).toEqual(['/api/auth/refresh', '/api/users/me']);
+    expect(requestsTo('/api/auth/refresh')[0]!.headers.authorization).toBeUndefined();
+    expect(requestsTo('/api/users/me')[0]!.headers.authorization).toBe('Bearer access-2');
+    expect(useAuthStore.getState()).toMatchObject({ token: 'access-2', isInitializing: false, hasCookieSession: true });
+    expect(JSON.stringify(window.localStorage)).not.toContain('access-2');
+    expect(page.alerts).toEqual([]);
+  });
+
+  it('a refused cookie signs out quietly: no alert, no reload, the sign-in screens follow', async () => {
+    await newSignedInPage(USER);
+    server.route('POST', '/api/auth/refresh', () => ({ status: 401, body: { message: 'Session expired' } }));
+
+    await initializeAuth();
+
+    expect(server.requests.map((request) => request.path)).toEqual(['/api/auth/refresh']);
+    expect(useProfileStore.getState().user).toBeNull();
+    expect(useAuthStore.getState()).toMatchObject({ token: null, hasCookieSession: false, isInitializing: false });
+    expect([page.alerts, page.locations]).toEqual([[], []]);
+  });
+
+  it('a refresh that fails otherwise keeps the saved user and the cookie for the next try', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await newSignedInPage(USER);
+    server.route('POST', '/api/auth/refresh', () => ({ status: 502, body: {} }));
+    server.route('GET', '/api/users/me', () => ({ status: 502, body: {} }));
+
+    await initializeAuth();
+    // The saved user is shown; its background re-read fails as well.
+    await vi.waitFor(() => expect(requestsTo('/api/users/me')).toHaveLength(1));
+
+    expect(useProfileStore.getState().user?.id).toBe(7);
+    expect(useAuthStore.getState()).toMatchObject({ token: null, hasCookieSession: true, isInitializing: false });
+    expect(appSession.loggedOut).toBe(false);
   });
 });
 
@@ -373,6 +458,42 @@ describe('auth provider', () => {
     await vi.waitFor(() => expect(view.getByText('ready')).toBeTruthy());
     expect(seen.every((id) => id === null)).toBe(true);
     expect(server.requests).toEqual([]);
+    view.unmount();
+  });
+});
+
+describe('auth provider in a new browser page', () => {
+  it('shows the placeholder, not the screens, until the cookie has given an access token', async () => {
+    window.localStorage.setItem(
+      'veltra-auth-storage',
+      JSON.stringify({ state: { isLoggingOut: false, hasCookieSession: true }, version: 0 }),
+    );
+    await useAuthStore.persist.rehydrate();
+    useProfileStore.getState().setUser(USER);
+    let answer: (value: Reply) => void = () => {};
+    server.route('POST', '/api/auth/refresh', () => new Promise<Reply>((resolve) => (answer = resolve)));
+    server.route('GET', '/api/users/me', () => ({ body: { data: USER } }));
+    const tokensAtMount: Array<string | null> = [];
+    function Screen() {
+      tokensAtMount.push(appSession.accessToken);
+      return <p>screen</p>;
+    }
+    const view = render(
+      <MemoryRouter>
+        <AuthProvider>
+          <Screen />
+        </AuthProvider>
+      </MemoryRouter>,
+    );
+
+    await vi.waitFor(() => expect(requestsTo('/api/auth/refresh')).toHaveLength(1));
+    expect(view.getByTestId('screen-loading')).toBeTruthy();
+    expect(view.queryByText('screen')).toBeNull();
+    answer({ body: { access_token: 'access-2', expires_at: TOKENS.expires_at } });
+
+    await vi.waitFor(() => expect(view.getByText('screen')).toBeTruthy());
+    expect(view.queryByTestId('screen-loading')).toBeNull();
+    expect(tokensAtMount.every((token) => token === 'access-2')).toBe(true);
     view.unmount();
   });
 });

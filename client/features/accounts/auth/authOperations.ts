@@ -3,10 +3,10 @@
 import { isApiError } from '@/core/api/apiError';
 import type { LoginOutcome } from '@/core/auth/authContext';
 import { translateRateLimitMessage } from '@/core/api/friendlyErrors';
-import { isWebBrowser } from '@/core/api/hostBridge';
+import { isDesktopHost } from '@/core/api/hostBridge';
 import { pageLocation } from '@/core/api/pageLocation';
 import { queryClient } from '@/core/api/queryClient';
-import { appSession, getInMemoryRefreshToken, setAuthToken, setAuthTokens } from '@/core/api/session';
+import { appSession, getInMemoryRefreshToken, setAuthToken } from '@/core/api/session';
 import { withRefreshLock } from '@/core/api/tokenRefresh';
 import { translate } from '@/core/i18n/i18n';
 import { useAuthStore } from '@/core/stores/authStore';
@@ -38,14 +38,12 @@ function loginFailureText(error: unknown): string {
 }
 
 /**
- * Stores the tokens in the session and the auth store. A browser keeps its
- * refresh token as the service's cookie only: the tabs share that cookie, and
- * a copy held by one tab may already have been spent by another.
+ * Stores the tokens in the auth store, which hands them to the session. In a
+ * browser both keep the access token in memory only and no refresh token:
+ * the service's HttpOnly cookie renews the session, shared by every tab.
  */
 function storeTokens(access: string, refresh: string | null, expiresAt: string | null): void {
-  const kept = isWebBrowser() ? '' : refresh;
-  setAuthTokens(access, kept, expiresAt);
-  useAuthStore.getState().setTokens(access, kept, expiresAt);
+  useAuthStore.getState().setTokens(access, refresh, expiresAt);
 }
 
 function rememberUser(user: CurrentUser): void {
@@ -71,8 +69,9 @@ export async function login(email: string, password: string): Promise<LoginOutco
 
     const tokens = (answer ?? {}) as TokenAnswer;
     const access = accessTokenOf(tokens);
-    const refresh = typeof tokens.refresh_token === 'string' && tokens.refresh_token !== '' ? tokens.refresh_token : undefined;
-    if (!access || !refresh) throw new Error(translate('errors:auth.invalidResponse'));
+    const refresh = typeof tokens.refresh_token === 'string' && tokens.refresh_token !== '' ? tokens.refresh_token : null;
+    // A browser's answer carries no refresh token: the cookie set with it is the refresh token.
+    if (!access || (isDesktopHost() && !refresh)) throw new Error(translate('errors:auth.invalidResponse'));
     storeTokens(access, refresh, tokens.expires_at ?? null);
 
     let user: CurrentUser | undefined;

@@ -2,6 +2,7 @@
 // record fresh when the page is shown again.
 import { isApiError } from '@/core/api/apiError';
 import { setAuthToken } from '@/core/api/session';
+import { restoreSessionFromCookie } from '@/core/api/tokenRefresh';
 import { useAuthStore } from '@/core/stores/authStore';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { useProfileStore } from '@/core/stores/profileStore';
@@ -33,6 +34,20 @@ function withTimeout<T>(pending: Promise<T>, timeoutMs: number): Promise<T> {
   return Promise.race([pending, expiry]).finally(() => clearTimeout(timer));
 }
 
+/**
+ * A browser page keeps its access token in memory only: a new page gets one
+ * from the service's refresh cookie before any screen is shown. A refused
+ * cookie has cleared the session; any other failure leaves the sign-in to the
+ * requests, which renew it through the cookie when they meet a 401.
+ */
+async function restoreBrowserSession(timeoutMs: number): Promise<void> {
+  try {
+    await withTimeout(restoreSessionFromCookie(), timeoutMs);
+  } catch {
+    // The refresh logs its own failures; a late one still lands in the session.
+  }
+}
+
 /** Runs once per page load, after the stores have hydrated. */
 export async function initializeAuth(timeoutMs: number = AUTH_STARTUP_TIMEOUT_MS): Promise<void> {
   const auth = useAuthStore.getState();
@@ -46,7 +61,9 @@ export async function initializeAuth(timeoutMs: number = AUTH_STARTUP_TIMEOUT_MS
     finish();
     return;
   }
-  if (!auth.token) {
+  if (auth.hasCookieSession && !auth.token) await restoreBrowserSession(timeoutMs);
+  const { token, hasCookieSession } = useAuthStore.getState();
+  if (!token && !hasCookieSession) {
     // A user saved without a session (the session record lives apart from
     // the page's storage on the desktop) must not count as signed in.
     if (useProfileStore.getState().user) useProfileStore.getState().clearProfile();
