@@ -12,7 +12,7 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"listen", "VELTRA_LISTEN", "127.0.0.1:8787", "address and port to serve on (HOST:PORT)"},
         {"data-dir", "VELTRA_DATA_DIR", "$XDG_DATA_HOME/veltra-academy", "directory of the database and the secret key"},
         {"threads", "VELTRA_THREADS", "2", "network threads"},
-        {"workers", "VELTRA_WORKERS", "4", "threads running request handlers (password hashing, database)"},
+        {"workers", "VELTRA_WORKERS", "4", "threads running request handlers (password hashes run on the hash threads)"},
         {"cors-origins", "VELTRA_CORS_ORIGINS", "veltra://localhost",
          "comma-separated origins allowed to call with credentials (replaces the default list; make run and the tests add "
          "the browser development origins)"},

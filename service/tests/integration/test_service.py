@@ -234,6 +234,47 @@ class CorsSettingTest(ServiceTest):
         self.assertNotIn("access-control-allow-origin", headers)
 
 
+class SignInAddressLimitTest(ServiceTest):
+    settings = {"login_address_max_attempts": 3}
+
+    def test_attempts_from_one_address_are_limited(self):
+        # A forwarded address from a peer that is no trusted proxy changes nothing.
+        spoofed = [{"X-Forwarded-For": "198.51.100.%d" % i} for i in range(4)]
+        statuses = [self.svc.call("POST", "/api/auth/login", {"login": OWNER, "password": "wrong"}, headers=h)[0]
+                    for h in spoofed[:3]]
+        self.assertEqual(statuses, [401, 401, 401])
+        status, headers, body = self.svc.call("POST", "/api/auth/login", {"login": OWNER, "password": DEMO_PASSWORD},
+                                              headers=spoofed[3], lang="en")
+        self.assertEqual(status, 429, body)
+        self.assertIn("this address", body["message"])
+        self.assertGreater(int(headers["retry-after"]), 0)
+        self.assertEqual(self.svc.call("GET", "/api/config")[0], 200)
+
+
+class SignInFloodTest(ServiceTest):
+    # One hash thread and no queue: a second sign-in at once finds the pool full.
+    settings = {"hash_threads": 1, "hash_queue": 0, "login_max_attempts": 1000,
+                "login_address_max_attempts": 1000000}
+
+    def test_a_full_hash_pool_answers_503_and_other_requests_still_answer(self):
+        refused, others = [], []
+        for _ in range(5):  # bursts until one overlaps, which the first nearly always does
+            results = []
+            threads = [threading.Thread(target=lambda: results.append(self.svc.login()[:2])) for _ in range(12)]
+            for t in threads:
+                t.start()
+            others.append(self.svc.call("GET", "/api/config")[0])
+            for t in threads:
+                t.join()
+            self.assertTrue(all(status in (200, 503) for status, _ in results), [s for s, _ in results])
+            refused = [headers for status, headers in results if status == 503]
+            if refused:
+                break
+        self.assertTrue(refused, "no sign-in found the pool full")
+        self.assertTrue(all(h.get("retry-after") == "1" for h in refused))
+        self.assertEqual(set(others), {200})
+
+
 class ShortLivedTokenTest(ServiceTest):
     # Expiry is counted in whole seconds, so a TTL of 3 lasts between 2 and 3 s.
     settings = {"access_token_ttl": 3, "request_timeout": 1}
