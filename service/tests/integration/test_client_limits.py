@@ -11,6 +11,7 @@ import os
 import resource
 import socket
 import sqlite3
+import subprocess
 import time
 import unittest
 from unittest import mock
@@ -56,6 +57,18 @@ def request(port, method, path, source="127.0.0.1", body=None, headers=None):
         return res.status, {k.lower(): v for k, v in res.getheaders()}, json.loads(payload) if payload else None
     finally:
         conn.close()
+
+
+def stored_messages(data_dir):
+    """The messages of the crash reports in a stopped service's database."""
+    sql = "SELECT message FROM crash_events"
+    if launcher.on_postgres():
+        done = subprocess.run(["psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
+                               launcher.database_url(launcher.database_of(data_dir)), "-c", sql],
+                              capture_output=True, text=True, check=True)
+        return done.stdout.splitlines()
+    with sqlite3.connect(os.path.join(data_dir, "veltra.sqlite3")) as db:
+        return [row[0] for row in db.execute(sql)]
 
 
 class ConnectionFlood(launcher.ServiceTestCase):
@@ -157,12 +170,8 @@ class CrashReportIntake(launcher.ServiceTestCase):
 
         # Accepted reports wait in memory; stopping the service writes them.
         self.assertEqual(self.svc.stop(), 0)
-        if launcher.on_postgres():
-            return
-        with sqlite3.connect(os.path.join(self.svc.data_dir, "veltra.sqlite3")) as db:
-            messages = sorted(row[0] for row in db.execute("SELECT message FROM crash_events"))
-        self.assertEqual(messages, sorted(["report 0", "report 1", "report 2", "report 0", "report 1", "report 2",
-                                           "report 0"]))
+        expected = ["report 0", "report 1", "report 2"] * 2 + ["report 0"]
+        self.assertEqual(sorted(stored_messages(self.svc.data_dir)), sorted(expected))
 
 
 if __name__ == "__main__":
