@@ -2,6 +2,7 @@
 
 #include <webkit/webkit.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -10,6 +11,7 @@
 #include "bridge.hpp"
 #include "bridge_script.hpp"
 #include "embedded_content.hpp"
+#include "pending_work.hpp"
 #include "scheme.hpp"
 
 namespace veltra::host {
@@ -370,6 +372,23 @@ void on_activate(GApplication*, gpointer data)
     gtk_window_present(window);
 }
 
+// How long quitting waits for answers still being worked on off the main loop.
+constexpr std::chrono::seconds kShutdownWait{5};
+
+// The loop has stopped, but answers may still be on their way: content being
+// decompressed for the page, background commands, replies queued for the
+// main loop. Let them land while the context and the views still exist, then
+// close the windows (ending their web processes) and deliver what closing
+// queued, so nothing runs against freed state once run_application returns.
+// False when some worker did not finish in time.
+bool shut_down(Host& h)
+{
+    const bool settled = pending_work::drain(kShutdownWait);
+    h.main_view = nullptr;
+    while (GList* windows = gtk_application_get_windows(h.gtk)) gtk_window_destroy(GTK_WINDOW(windows->data));
+    return pending_work::drain(kShutdownWait) && settled;
+}
+
 }  // namespace
 
 Result<AppContext> build_context(Options options)
@@ -417,11 +436,19 @@ int run_application(const AppContext& context)
     // Options are ours; GTK sees only the program name.
     char* gtk_argv[] = {const_cast<char*>(context.options.argv.empty() ? "veltra-academy" : context.options.argv[0].c_str()),
                         nullptr};
-    const int status = g_application_run(G_APPLICATION(h.gtk), 1, gtk_argv);
+    const int run_status = g_application_run(G_APPLICATION(h.gtk), 1, gtk_argv);
+    const int status = run_status != 0 ? run_status : h.status;
+    const bool settled = shut_down(h);
     g_object_unref(h.gtk);
     g_object_unref(h.session);
     g_object_unref(h.web);
-    return status != 0 ? status : h.status;
+    if (!settled) {
+        // A worker still runs (a download, say) and would race the process's
+        // exit-time destructors: leave without running them.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 }  // namespace veltra::host

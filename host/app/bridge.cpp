@@ -8,6 +8,7 @@
 #include "app_config.hpp"
 #include "bridge_message.hpp"
 #include "origin.hpp"
+#include "pending_work.hpp"
 
 namespace veltra::host {
 namespace {
@@ -173,12 +174,14 @@ bool is_host_origin(const char* uri) { return uri && origin::is_host_content(uri
 
 void run_in_background(std::function<void()> task)
 {
-    std::thread([task = std::move(task)] {
+    std::thread([task = std::move(task), pending = pending_work::hold()]() mutable {
         try {
             task();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "background command failed: %s\n", e.what());
         }
+        task = nullptr;  // its replies queue their answers before the work counts as done
+        pending.reset();
     }).detach();
 }
 

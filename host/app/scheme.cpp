@@ -3,9 +3,11 @@
 #include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
+#include <memory>
 #include <string>
 
 #include "app_config.hpp"
+#include "pending_work.hpp"
 
 namespace veltra::host {
 namespace {
@@ -14,15 +16,16 @@ namespace {
 // (the table is read-only), and the answer is given back on the main loop,
 // where WebKit objects live.
 struct Job {
-    const AppContext* app;
+    const content::TableData* table;
     std::string path;
     content::Response response;
+    std::shared_ptr<void> pending = pending_work::hold();  // shutdown waits for the answer
 };
 
 void serve_in_thread(GTask* task, gpointer, gpointer data, GCancellable*)
 {
     auto* job = static_cast<Job*>(data);
-    job->response = content::serve(*job->app->content, job->path);
+    job->response = content::serve(*job->table, job->path);
     g_task_return_boolean(task, TRUE);
 }
 
@@ -52,7 +55,7 @@ void finish(GObject* source, GAsyncResult* result, gpointer)
 void on_request(WebKitURISchemeRequest* request, gpointer data)
 {
     const char* path = webkit_uri_scheme_request_get_path(request);
-    auto* job = new Job{static_cast<const AppContext*>(data), path ? path : "", {}};
+    auto* job = new Job{static_cast<const AppContext*>(data)->content, path ? path : "", {}};
     GTask* task = g_task_new(request, nullptr, finish, nullptr);
     g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
     g_task_run_in_thread(task, serve_in_thread);
