@@ -41,6 +41,14 @@ std::optional<ip::address> parse_address(std::string_view text)
     return unmapped(a);
 }
 
+std::string address_group(std::string_view address)
+{
+    const auto a = parse_address(address);
+    if (!a) return std::string(address);
+    if (a->is_v4()) return a->to_string();
+    return ip::network_v6(a->to_v6(), 64).canonical().to_string();
+}
+
 TrustedProxies::TrustedProxies(const std::vector<std::string>& entries)
 {
     for (const auto& raw : entries) {

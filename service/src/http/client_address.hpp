@@ -18,6 +18,12 @@ namespace veltra::http {
 // ("[::1]:80", "10.0.0.1:443") are accepted and dropped.
 std::optional<boost::asio::ip::address> parse_address(std::string_view text);
 
+// What per-address limits count by: an IPv4 address itself, an IPv6
+// address's /64 network (one host or household is usually given a whole
+// /64, so counting single addresses would give it billions of shares).
+// Text that is no address is its own group.
+std::string address_group(std::string_view address);
+
 // The proxies whose X-Forwarded-For header is believed: single addresses and
 // networks ("10.0.0.0/8", "fd00::/8").
 class TrustedProxies {

@@ -12,10 +12,11 @@ ConnectionLimits::ConnectionLimits(std::size_t max_total, std::size_t max_per_ad
 Admission ConnectionLimits::admit(const std::string& address)
 {
     const bool capped = !trusted_.contains(address);
+    const auto group = address_group(address);
     std::lock_guard lock(mutex_);
     if (total_ >= max_total_) return Admission::server_full;
     if (capped) {
-        auto& n = per_address_[address];
+        auto& n = per_address_[group];
         if (n >= max_per_address_) return Admission::address_full;
         ++n;
     }
@@ -25,11 +26,14 @@ Admission ConnectionLimits::admit(const std::string& address)
 
 void ConnectionLimits::release(const std::string& address)
 {
+    // Trusted proxies were never counted per address (and may share a group
+    // with addresses that were).
+    const bool capped = !trusted_.contains(address);
+    const auto group = address_group(address);
     std::lock_guard lock(mutex_);
     if (total_ > 0) --total_;
-    // Trusted proxies were never counted per address; neither branch errs
-    // for an address with no entry.
-    if (auto it = per_address_.find(address); it != per_address_.end() && --it->second == 0) per_address_.erase(it);
+    if (!capped) return;
+    if (auto it = per_address_.find(group); it != per_address_.end() && --it->second == 0) per_address_.erase(it);
 }
 
 std::size_t ConnectionLimits::total() const
@@ -40,8 +44,9 @@ std::size_t ConnectionLimits::total() const
 
 std::size_t ConnectionLimits::from(const std::string& address) const
 {
+    const auto group = address_group(address);
     std::lock_guard lock(mutex_);
-    auto it = per_address_.find(address);
+    auto it = per_address_.find(group);
     return it == per_address_.end() ? 0 : it->second;
 }
 

@@ -20,7 +20,8 @@ public:
     // towards the overall cap only.
     ConnectionLimits(std::size_t max_total, std::size_t max_per_address, TrustedProxies trusted);
 
-    // Counts a new connection from `address` when both caps allow it; a
+    // Counts a new connection from `address` (by its address_group) when
+    // both caps allow it; a
     // connection that was not admitted is not counted and must not be released.
     Admission admit(const std::string& address);
     void release(const std::string& address);

@@ -1,15 +1,32 @@
 #include "platform/address_rate_limit.hpp"
 
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/network_v6.hpp>
+
 #include <algorithm>
 
 namespace veltra::platform {
+
+namespace {
+
+// An IPv6 client usually holds a whole /64: count the network, not each of
+// its addresses, as the connection caps do.
+std::string key_of(const std::string& address)
+{
+    boost::system::error_code ec;
+    const auto a = boost::asio::ip::make_address(address, ec);
+    if (ec || !a.is_v6() || a.to_v6().is_v4_mapped()) return address;
+    return boost::asio::ip::network_v6(a.to_v6(), 64).canonical().to_string();
+}
+
+}  // namespace
 
 std::optional<std::int64_t> AddressRateLimit::take(const std::string& address)
 {
     const auto now = clock_.now();
     std::lock_guard lock(mutex_);
     if (windows_.size() >= sweep_at_) forget_closed_windows(now);
-    auto [it, added] = windows_.try_emplace(address, Window{now, 0});
+    auto [it, added] = windows_.try_emplace(key_of(address), Window{now, 0});
     auto& w = it->second;
     if (now - w.start >= kWindow) w = Window{now, 0};
     if (w.count >= per_minute_) {

@@ -1,7 +1,7 @@
 #pragma once
 // At most N requests per client address per minute, counted in memory (each
 // instance counts its own). A window opens with an address's first request
-// and lasts a minute.
+// and lasts a minute. IPv6 addresses count by their /64 network.
 #include <chrono>
 #include <cstddef>
 #include <mutex>

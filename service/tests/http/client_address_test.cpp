@@ -111,6 +111,28 @@ TEST(ConnectionLimits, CapsEachAddressAndTheWholeServer)
     EXPECT_EQ(limits.total(), 5u);
 }
 
+TEST(ConnectionLimits, AnIpv6NetworkOfSixtyFourBitsCountsAsOneAddress)
+{
+    EXPECT_EQ(http::address_group("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");
+    EXPECT_EQ(http::address_group("::ffff:198.51.100.1"), "198.51.100.1");
+    EXPECT_EQ(http::address_group("not an address"), "not an address");
+
+    http::ConnectionLimits limits(100, 2, http::TrustedProxies({"2001:db8:9:9::5"}));
+    using http::Admission;
+    EXPECT_EQ(limits.admit("2001:db8:1:2::1"), Admission::admitted);
+    EXPECT_EQ(limits.admit("2001:db8:1:2:ffff::7"), Admission::admitted);
+    EXPECT_EQ(limits.admit("2001:db8:1:2::3"), Admission::address_full);  // a fresh address, the same /64
+    EXPECT_EQ(limits.admit("2001:db8:1:3::1"), Admission::admitted);      // the next /64
+
+    // A trusted proxy in a /64 with other peers: its connections neither
+    // count for them nor, ending, free their slots.
+    EXPECT_EQ(limits.admit("2001:db8:9:9::6"), Admission::admitted);
+    EXPECT_EQ(limits.admit("2001:db8:9:9::6"), Admission::admitted);
+    EXPECT_EQ(limits.admit("2001:db8:9:9::5"), Admission::admitted);
+    limits.release("2001:db8:9:9::5");
+    EXPECT_EQ(limits.admit("2001:db8:9:9::7"), Admission::address_full);
+}
+
 TEST(ConnectionLimits, RepeatedWarningsAreWrittenOncePerInterval)
 {
     http::ThrottledWarning warning(std::chrono::seconds(10));

@@ -171,6 +171,11 @@ TEST_F(CrashReportsTest, EachAddressHasItsOwnRatePerMinute)
     // Another address is not held back by the first one's flood.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(post(event(10 + i), "198.51.100.8").status, 202);
 
+    // An IPv6 client counts by its /64: fresh addresses in it do not help.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(post(event(20 + i), "2001:db8:5:5::" + std::to_string(i + 1)).status, 202);
+    EXPECT_EQ(post(event(23), "2001:db8:5:5:ffff::1").status, 429);
+    EXPECT_EQ(post(event(24), "2001:db8:5:6::1").status, 202);
+
     clock.advance(std::chrono::seconds(40));
     refused = post(event(4), "198.51.100.7");
     EXPECT_EQ(refused.status, 429);
@@ -178,7 +183,7 @@ TEST_F(CrashReportsTest, EachAddressHasItsOwnRatePerMinute)
     EXPECT_EQ(post(event(5), "198.51.100.7").status, 202);
 
     intake->flush();
-    EXPECT_EQ(rows().size(), 7u);  // refused reports are not kept
+    EXPECT_EQ(rows().size(), 11u);  // refused reports are not kept
 }
 
 TEST_F(CrashReportsTest, KeepsOnlyTheNewestReportsAcrossWrites)
