@@ -10,6 +10,7 @@
 #include "app_config.hpp"
 #include "bridge.hpp"
 #include "bridge_script.hpp"
+#include "content_policy.hpp"
 #include "embedded_content.hpp"
 #include "pending_work.hpp"
 #include "scheme.hpp"
@@ -252,10 +253,9 @@ WebKitWebView* create_view(Host& h, GtkWindow* window, WebKitNetworkSession* ses
                                               "user-content-manager", ucm, "is-controlled-by-automation", automation, nullptr));
     attach_view(ucm, view, window, *h.app);
     g_object_unref(ucm);
-    // window.open after an await (a checkout address fetched first) has no user
-    // gesture any more; it reaches on_decide_policy and the system browser
-    // instead of being dropped silently.
-    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), TRUE);
+    // Only a click opens a window (which goes to the system browser): a page
+    // or frame cannot send the user elsewhere on its own.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), FALSE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
@@ -372,6 +372,44 @@ void on_activate(GApplication*, gpointer data)
     gtk_window_present(window);
 }
 
+bool ends_with(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+std::string sha256_base64(std::string_view text)
+{
+    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(sum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
+    guint8 digest[32];
+    gsize length = sizeof digest;
+    g_checksum_get_digest(sum, digest, &length);
+    g_checksum_free(sum);
+    char* encoded = g_base64_encode(digest, length);
+    std::string out(encoded);
+    g_free(encoded);
+    return out;
+}
+
+// Inline <style> elements of the bundle's documents (the start page's font
+// faces, the icon sprite's fill rules, which the page places inside itself)
+// are allowed by their hashes; every other style and script must come from
+// the bundle's own files.
+std::string page_policy(const content::TableData& table, const std::string& api_base_url)
+{
+    content_policy::Inputs inputs;
+    inputs.service_urls = {std::string(config::kDefaultApiBaseUrl)};
+    if (!api_base_url.empty()) inputs.service_urls.push_back(api_base_url);
+    for (const auto& entry : table.entries) {
+        if (!ends_with(entry.key, ".html") && !ends_with(entry.key, ".svg")) continue;
+        const auto text = content::read(table, entry);
+        if (!text) continue;
+        for (std::string_view style : content_policy::inline_styles(*text))
+            inputs.inline_style_hashes.push_back(sha256_base64(style));
+    }
+    return content_policy::build(inputs);
+}
+
 // How long quitting waits for answers still being worked on off the main loop.
 constexpr std::chrono::seconds kShutdownWait{5};
 
@@ -407,6 +445,7 @@ Result<AppContext> build_context(Options options)
                 ctx.api_base_url.empty()
                     ? std::string("null")
                     : nlohmann::json(ctx.api_base_url).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+    ctx.content_policy = page_policy(*ctx.content, ctx.api_base_url);
     prepare_updater(ctx);
     return ctx;
 }

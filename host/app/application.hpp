@@ -23,9 +23,10 @@ struct Options {
 struct AppContext {
     Options options;
     const content::TableData* content = nullptr;
-    std::string bridge_token;   // per-run secret known only to the injected bridge script
-    std::string api_base_url;   // run-time override of the service address, or empty
-    std::string bridge_script;  // the user script with token and address filled in
+    std::string bridge_token;    // per-run secret known only to the injected bridge script
+    std::string api_base_url;    // run-time override of the service address, or empty
+    std::string bridge_script;   // the user script with token and address filled in
+    std::string content_policy;  // Content-Security-Policy of the documents the host serves
     // Where this run was started from, read once at start: an update replaces
     // that folder, and a restart starts the executable at this path (the new
     // version then). Empty when it could not be read.

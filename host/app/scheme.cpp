@@ -17,6 +17,7 @@ namespace {
 // where WebKit objects live.
 struct Job {
     const content::TableData* table;
+    const std::string* policy;  // the context outlives every request (see pending_work)
     std::string path;
     content::Response response;
     std::shared_ptr<void> pending = pending_work::hold();  // shutdown waits for the answer
@@ -45,6 +46,7 @@ void finish(GObject* source, GAsyncResult* result, gpointer)
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(config::kOrigin).c_str());
     soup_message_headers_append(headers, "Content-Type", r.mime.c_str());
+    if (r.mime.rfind("text/html", 0) == 0) soup_message_headers_append(headers, "Content-Security-Policy", job->policy->c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -55,7 +57,8 @@ void finish(GObject* source, GAsyncResult* result, gpointer)
 void on_request(WebKitURISchemeRequest* request, gpointer data)
 {
     const char* path = webkit_uri_scheme_request_get_path(request);
-    auto* job = new Job{static_cast<const AppContext*>(data)->content, path ? path : "", {}};
+    const auto* app = static_cast<const AppContext*>(data);
+    auto* job = new Job{app->content, &app->content_policy, path ? path : "", {}};
     GTask* task = g_task_new(request, nullptr, finish, nullptr);
     g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
     g_task_run_in_thread(task, serve_in_thread);

@@ -23,4 +23,13 @@ inline constexpr int kMinHeight = 667;
 // Run-time override of the platform service address (development and tests).
 inline constexpr std::string_view kApiBaseUrlEnv = "VELTRA_API_BASE_URL";
 
+// The service address the client calls without the override: the client
+// build's own default, which the content policy must let the page reach.
+// CMake sets it from VELTRA_SERVICE_URL (by default VITE_API_BASE_URL, as the
+// client build reads it).
+#ifndef VELTRA_DEFAULT_SERVICE_URL
+#define VELTRA_DEFAULT_SERVICE_URL "http://127.0.0.1:8787"
+#endif
+inline constexpr std::string_view kDefaultApiBaseUrl = VELTRA_DEFAULT_SERVICE_URL;
+
 }  // namespace veltra::config

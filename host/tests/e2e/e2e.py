@@ -164,12 +164,28 @@ with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as 
             "x-scheme-handler/https=veltra-e2e-browser.desktop\n")
 
 
+# A 1x1 PNG.
+PIXEL = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")
+
+
 class RemotePage(http.server.BaseHTTPRequestHandler):
+    """Another origin: a page, a frame that tries the bridge, and (with CORS
+    for the host's page) a JSON answer and an image."""
+
     def do_GET(self):
-        body = b"<!doctype html><title>elsewhere</title><p>a page elsewhere</p>"
+        if self.path == "/frame":
+            with open(os.path.join(HERE, "remote_frame.html"), "rb") as f:
+                body, kind = f.read(), "text/html"
+        elif self.path.endswith(".png"):
+            body, kind = PIXEL, "image/png"
+        elif self.path.startswith("/api/"):
+            body, kind = b'{"ok":true}', "application/json"
+        else:
+            body, kind = b"<!doctype html><title>elsewhere</title><p>a page elsewhere</p>", "text/html"
         self.send_response(200)
-        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
+        self.send_header("Access-Control-Allow-Origin", "veltra://localhost")
         self.end_headers()
         self.wfile.write(body)
 
@@ -177,31 +193,100 @@ class RemotePage(http.server.BaseHTTPRequestHandler):
         pass
 
 
-remote = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RemotePage)
-threading.Thread(target=remote.serve_forever, daemon=True).start()
-remote_base = f"http://127.0.0.1:{remote.server_address[1]}"
+def serve_elsewhere():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RemotePage)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+
+def opened_pages(expected, wait=10):
+    """What the system browser was asked to open, once `expected` pages
+    arrived or `wait` seconds passed."""
+    opened = []
+    deadline = time.time() + wait
+    while time.time() < deadline:
+        if os.path.exists(opened_log):
+            with open(opened_log) as f:
+                opened = f.read().split()
+            if len(opened) >= expected:
+                break
+        time.sleep(0.2)
+    return opened
+
+
+remote, remote_base = serve_elsewhere()
 try:
     nav = run_page_script(script_file("navigation_checks.js", {"__REMOTE__": remote_base})) or {}
 finally:
     remote.shutdown()
 frame = nav.get("frame", {})
-check("sandboxed frame gets no bridge", frame.get("bridge") == "undefined", frame)
-check("sandboxed frame's forged message is refused", str(frame.get("forged", "")).startswith(("rejected", "no handler")),
+check("frame elsewhere gets no bridge", frame.get("bridge") == "undefined", frame)
+check("frame elsewhere: its forged message is refused", str(frame.get("forged", "")).startswith(("rejected", "no handler")),
       frame)
+check("frame elsewhere: window.open without a click opens nothing", frame.get("opened") is False, frame)
 check("window.open elsewhere opens no window in the host", nav.get("openedWindow") is None, nav)
 check("navigation elsewhere leaves the page in place",
       nav.get("origin") == "veltra://localhost" and nav.get("bridgeStillThere") == "object", nav)
-opened = []
-deadline = time.time() + 10
-while time.time() < deadline:
-    if os.path.exists(opened_log):
-        with open(opened_log) as f:
-            opened = f.read().split()
-        if len(opened) >= 2:
-            break
-    time.sleep(0.2)
-check("pages elsewhere handed to the system browser",
-      sorted(opened) == sorted([remote_base + "/new-window", remote_base + "/elsewhere"]), opened)
+# The navigation is the only page handed on: neither window.open (the page's
+# nor the frame's) had a click behind it.
+check("pages elsewhere handed to the system browser, windows opened without a click are not",
+      opened_pages(2, wait=5) == [remote_base + "/elsewhere"], opened_pages(0, wait=0))
+
+# A real click (from the keyboard-and-mouse tool) lets window.open through.
+if shutil.which("xdotool"):
+    remote, remote_base = serve_elsewhere()
+    clicker = subprocess.Popen([HOST, f"--test-script={script_file('click_check.js', {'__REMOTE__': remote_base})}"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        # Click until the page has seen a click (its button may not be there yet).
+        deadline = time.time() + 30
+        while time.time() < deadline and clicker.poll() is None:
+            time.sleep(1)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "VeltraAcademy"],
+                                   capture_output=True, text=True, timeout=10).stdout.split()
+            for window in found:
+                subprocess.run(["xdotool", "mousemove", "--window", window, "500", "400", "click", "1"],
+                               capture_output=True, timeout=10)
+        out, _ = clicker.communicate(timeout=40)
+        click = json.loads(out.strip().splitlines()[-1]) if out.strip() else {}
+    except Exception as error:
+        click = {"error": repr(error)}
+    finally:
+        if clicker.poll() is None:
+            clicker.kill()
+            clicker.wait()
+        remote.shutdown()
+    check("window.open in answer to a click goes to the system browser",
+          click.get("clicked") is True and remote_base + "/clicked" in opened_pages(2), (click, opened_pages(0, wait=0)))
+else:
+    check("xdotool available for the click check", False, "install xdotool")
+
+# --- the content policy of the host's pages ----------------------------------------
+service, service_base = serve_elsewhere()
+elsewhere, elsewhere_base = serve_elsewhere()
+try:
+    policy = run_page_script(script_file("policy_checks.js", {"__SERVICE__": service_base, "__ELSEWHERE__": elsewhere_base}),
+                             env={"VELTRA_API_BASE_URL": service_base}) or {}
+finally:
+    service.shutdown()
+    elsewhere.shutdown()
+header = policy.get("header") or ""
+check("documents carry a content policy: scripts from the bundle only, connections to the service",
+      "script-src 'self';" in header and f"connect-src 'self' http://127.0.0.1:8787 {service_base}" in header, header)
+check("policy: inline script does not run, eval is refused",
+      policy.get("inlineScriptRan") is False and policy.get("evalRan") is False, policy)
+check("policy: a style added by a script does not apply; the page's and the icon sprite's own styles do",
+      policy.get("inlineStyleApplied") is False and policy.get("pageStyleApplied") is True
+      and policy.get("spriteStyleApplied") is True, policy)
+check("policy: the service answers, another origin is refused",
+      policy.get("fetchService") == 200 and policy.get("fetchElsewhere") == "refused", policy)
+check("policy: images from the service and data: load, from elsewhere not",
+      (policy.get("imageService"), policy.get("imageData"), policy.get("imageElsewhere")) == ("loaded", "loaded", "refused"),
+      policy)
+# Engines name the element-level directives (script-src-elem) or the plain ones.
+reported = {str(v).removesuffix("-elem") for v in policy.get("violations") or []}
+check("policy: each refusal reported as a violation", {"script-src", "style-src", "connect-src", "img-src"} <= reported,
+      policy.get("violations"))
 
 # --- credential store with a running, unlocked Secret Service (run.sh starts it)
 secret = "s-" + secrets.token_hex(12)

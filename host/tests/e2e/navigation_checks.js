@@ -1,24 +1,16 @@
 // Frames and pages that are not the host's own content.
 const results = {};
-// A sandboxed frame has an opaque origin: no bridge, and a message with a
-// guessed token is refused.
+// A frame from elsewhere gets no bridge, a message with a guessed token is
+// refused, and its window.open (no click) goes nowhere.
 results.frame = await new Promise((resolve) => {
   addEventListener('message', (event) => resolve(event.data), { once: true });
   const frame = document.createElement('iframe');
-  frame.sandbox = 'allow-scripts';
-  frame.srcdoc = `<script>
-    const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.veltra;
-    const out = { bridge: typeof window.__VELTRA_HOST__ };
-    const report = () => parent.postMessage(out, '*');
-    if (!handler) { out.forged = 'no handler'; report(); }
-    else handler.postMessage(JSON.stringify({ token: 'guessed', cmd: 'plugin:app|version', args: {} })).then(
-      (value) => { out.forged = 'resolved ' + value; report(); },
-      (error) => { out.forged = 'rejected ' + (error && error.message ? error.message : error); report(); });
-  <\/script>`;
+  frame.src = '__REMOTE__/frame';
   document.body.appendChild(frame);
   setTimeout(() => resolve({ timeout: true }), 5000);
 });
-// New windows and pages elsewhere go to the system browser; the page stays.
+// Without a click, window.open opens nothing; a page elsewhere goes to the
+// system browser and the page stays.
 results.openedWindow = window.open('__REMOTE__/new-window');
 location.href = '__REMOTE__/elsewhere';
 await new Promise((resolve) => setTimeout(resolve, 2000));
