@@ -421,6 +421,8 @@ constexpr std::chrono::seconds kShutdownWait{5};
 // False when some worker did not finish in time.
 bool shut_down(Host& h)
 {
+    // The user asked to quit: the windows go at once, whatever still runs.
+    for (GList* w = gtk_application_get_windows(h.gtk); w; w = w->next) gtk_widget_set_visible(GTK_WIDGET(w->data), FALSE);
     const bool settled = pending_work::drain(kShutdownWait);
     h.main_view = nullptr;
     while (GList* windows = gtk_application_get_windows(h.gtk)) gtk_window_destroy(GTK_WINDOW(windows->data));
