@@ -384,10 +384,15 @@ try:
     viewport = wd("POST", f"{base}/session/{session}/execute/sync",
                   {"script": "return [innerWidth, innerHeight]", "args": []})["value"]
     check("window cannot be resized below 375 x 667", viewport == [375, 667], viewport)
-    png = base64.b64decode(wd("GET", f"{base}/session/{session}/screenshot")["value"])
+    # The page may still be painting on a busy machine: look again for a while.
     page_shot = os.path.join(WORK, "page.png")
-    with open(page_shot, "wb") as f:
-        f.write(png)
+    deadline = time.time() + 15
+    while True:
+        with open(page_shot, "wb") as f:
+            f.write(base64.b64decode(wd("GET", f"{base}/session/{session}/screenshot")["value"]))
+        if colours(page_shot) > 1 or time.time() > deadline:
+            break
+        time.sleep(0.5)
     check("driven session: page screenshot is not blank", colours(page_shot) > 1, colours(page_shot))
 except Exception as error:  # a failed step is a failed check, not a crash
     check("driven session completes", False, repr(error))
