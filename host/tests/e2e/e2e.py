@@ -111,6 +111,11 @@ check("no apiBaseUrl without the override", no_override.get("apiBaseUrl") is Non
 restart = run_page_script(script_file("restart_check.js")) or {}
 check("plugin:process|restart starts the host again", restart == {"runs": 2, "restarted": True}, restart)
 
+# Quitting while content is still being prepared for the page: the host
+# must wait for it rather than free what the workers read (a race, so a few runs).
+left = [run_page_script(script_file("quit_while_loading.js")) for _ in range(6)]
+check("host quits cleanly while the page is still loading", left == ["left while loading"] * 6, left)
+
 # --- native dialogs, answered from the keyboard ------------------------------------
 def answer_dialog(title, key, deadline):
     while time.time() < deadline:
@@ -199,19 +204,18 @@ def serve_elsewhere():
     return server, f"http://127.0.0.1:{server.server_address[1]}"
 
 
-def opened_pages(expected, wait=10):
+def opened_pages(expected=0, wait=0):
     """What the system browser was asked to open, once `expected` pages
     arrived or `wait` seconds passed."""
-    opened = []
     deadline = time.time() + wait
-    while time.time() < deadline:
+    while True:
+        opened = []
         if os.path.exists(opened_log):
             with open(opened_log) as f:
                 opened = f.read().split()
-            if len(opened) >= expected:
-                break
+        if len(opened) >= expected or time.time() >= deadline:
+            return opened
         time.sleep(0.2)
-    return opened
 
 
 remote, remote_base = serve_elsewhere()
@@ -230,7 +234,7 @@ check("navigation elsewhere leaves the page in place",
 # The navigation is the only page handed on: neither window.open (the page's
 # nor the frame's) had a click behind it.
 check("pages elsewhere handed to the system browser, windows opened without a click are not",
-      opened_pages(2, wait=5) == [remote_base + "/elsewhere"], opened_pages(0, wait=0))
+      opened_pages(2, wait=5) == [remote_base + "/elsewhere"], opened_pages())
 
 # A real click (from the keyboard-and-mouse tool) lets window.open through.
 if shutil.which("xdotool"):
@@ -257,7 +261,7 @@ if shutil.which("xdotool"):
             clicker.wait()
         remote.shutdown()
     check("window.open in answer to a click goes to the system browser",
-          click.get("clicked") is True and remote_base + "/clicked" in opened_pages(2), (click, opened_pages(0, wait=0)))
+          click.get("clicked") is True and remote_base + "/clicked" in opened_pages(2, wait=10), (click, opened_pages()))
 else:
     check("xdotool available for the click check", False, "install xdotool")
 
