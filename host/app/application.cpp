@@ -400,6 +400,8 @@ std::string page_policy(const content::TableData& table, const std::string& api_
     content_policy::Inputs inputs;
     inputs.service_urls = {std::string(config::kDefaultApiBaseUrl)};
     if (!api_base_url.empty()) inputs.service_urls.push_back(api_base_url);
+    if (const char* url = std::getenv(std::string(config::kObjectsUrlEnv).c_str()); url && *url)
+        inputs.service_urls.push_back(url);
     for (const auto& entry : table.entries) {
         if (!ends_with(entry.key, ".html") && !ends_with(entry.key, ".svg")) continue;
         const auto text = content::read(table, entry);

@@ -23,6 +23,11 @@ inline constexpr int kMinHeight = 667;
 // Run-time override of the platform service address (development and tests).
 inline constexpr std::string_view kApiBaseUrlEnv = "VELTRA_API_BASE_URL";
 
+// Where the service serves stored files when that is not the service's own
+// address (its objects-base-url setting): the page loads images from it and
+// uploads to it, so the content policy lists it beside the service.
+inline constexpr std::string_view kObjectsUrlEnv = "VELTRA_OBJECTS_URL";
+
 // The service address the client calls without the override: the client
 // build's own default, which the content policy must let the page reach.
 // CMake sets it from VELTRA_SERVICE_URL (by default VITE_API_BASE_URL, as the

@@ -268,12 +268,15 @@ else:
 # --- the content policy of the host's pages ----------------------------------------
 service, service_base = serve_elsewhere()
 elsewhere, elsewhere_base = serve_elsewhere()
+objects, objects_base = serve_elsewhere()
 try:
-    policy = run_page_script(script_file("policy_checks.js", {"__SERVICE__": service_base, "__ELSEWHERE__": elsewhere_base}),
-                             env={"VELTRA_API_BASE_URL": service_base}) or {}
+    policy = run_page_script(script_file("policy_checks.js", {"__SERVICE__": service_base, "__ELSEWHERE__": elsewhere_base,
+                                                              "__OBJECTS__": objects_base}),
+                             env={"VELTRA_API_BASE_URL": service_base, "VELTRA_OBJECTS_URL": objects_base}) or {}
 finally:
     service.shutdown()
     elsewhere.shutdown()
+    objects.shutdown()
 header = policy.get("header") or ""
 check("documents carry a content policy: scripts from the bundle only, connections to the service",
       "script-src 'self';" in header and f"connect-src 'self' http://127.0.0.1:8787 {service_base}" in header, header)
@@ -287,6 +290,8 @@ check("policy: the service answers, another origin is refused",
 check("policy: images from the service and data: load, from elsewhere not",
       (policy.get("imageService"), policy.get("imageData"), policy.get("imageElsewhere")) == ("loaded", "loaded", "refused"),
       policy)
+check("policy: a separate object store is reachable for images and uploads",
+      (policy.get("imageObjects"), policy.get("uploadObjects")) == ("loaded", 200), policy)
 # Engines name the element-level directives (script-src-elem) or the plain ones.
 reported = {str(v).removesuffix("-elem") for v in policy.get("violations") or []}
 check("policy: each refusal reported as a violation", {"script-src", "style-src", "connect-src", "img-src"} <= reported,

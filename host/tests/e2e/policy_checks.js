@@ -51,6 +51,8 @@ seen.fetchService = await reach('__SERVICE__/api/probe');
 seen.fetchElsewhere = await reach('__ELSEWHERE__/api/probe');
 seen.imageService = await image('__SERVICE__/pixel.png');
 seen.imageElsewhere = await image('__ELSEWHERE__/pixel.png');
+seen.imageObjects = await image('__OBJECTS__/pixel.png');
+seen.uploadObjects = await reach('__OBJECTS__/api/probe');
 seen.imageData = await image(
   'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
 );
