@@ -22,15 +22,8 @@ using namespace veltra;
 using fuzz::require;
 namespace bhttp = boost::beast::http;
 
-// The server's header limit (kHeaderLimit in http/http_session.cpp) and its
-// body limits: the settings' defaults, the upload limit for signed uploads.
-constexpr std::uint32_t kHeaderLimit = 16 * 1024;
+// The server's limits with the settings' defaults.
 const core::Settings kSettings{};
-
-std::uint64_t body_limit_for(std::string_view target)
-{
-    return target.starts_with("/objects/upload/") ? kSettings.max_upload_bytes : kSettings.max_body_bytes;
-}
 
 // Bearer "owner" is user 1, owner of academy 1; "admin" is an administrator;
 // "student" is user 3, a student of academies 1 and 2.
@@ -200,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     bhttp::request_parser<bhttp::string_body> parser;
-    parser.header_limit(kHeaderLimit);
+    parser.header_limit(http::kHeaderLimit);
     parser.body_limit(std::max<std::uint64_t>(kSettings.max_body_bytes, kSettings.max_upload_bytes));
     parser.eager(false);
     boost::beast::error_code ec;
@@ -215,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The server answers a bad head with 400 and builds nothing from it.
         return 0;
     }
-    const auto limit = body_limit_for(parser.get().target());
+    const auto limit = http::body_limit_for(parser.get().target(), kSettings);
     parser.body_limit(limit);
     if (auto length = parser.content_length(); length && *length > limit) {
         // Answered 413: error_answer converts the request to find its language and origin.

@@ -11,10 +11,6 @@
 namespace veltra::http {
 
 namespace {
-// Large enough for any cookie and bearer header we issue, small enough to
-// refuse junk early.
-constexpr std::uint32_t kHeaderLimit = 16 * 1024;
-
 // Closing with unread request bytes makes the kernel send a reset, which can
 // destroy the answer before the client reads it. Stop sending, then read and
 // drop what the client still sends, for a bounded time and size.
@@ -31,13 +27,6 @@ net::awaitable<void> discard_rest(beast::tcp_stream& stream)
         if (rec) break;
         total += n;
     }
-}
-
-// Uploads go to signed addresses under /objects/upload/ and may be larger
-// than any JSON body; every other target keeps the JSON limit.
-std::uint64_t body_limit_for(std::string_view target, const core::Settings& settings)
-{
-    return target.starts_with("/objects/upload/") ? settings.max_upload_bytes : settings.max_body_bytes;
 }
 
 struct Registration {

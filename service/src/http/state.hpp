@@ -69,6 +69,17 @@ net::awaitable<void> run_http_session(ServerState& state, beast::tcp_stream stre
 net::awaitable<void> run_websocket_session(ServerState& state, beast::tcp_stream stream, HttpRequest request,
                                            std::shared_ptr<ConnectionControl> control, std::string_view peer);
 
+// Large enough for any cookie and bearer header we issue, small enough to
+// refuse junk early.
+inline constexpr std::uint32_t kHeaderLimit = 16 * 1024;
+
+// Uploads go to signed addresses under /objects/upload/ and may be larger
+// than any JSON body; every other target keeps the JSON limit.
+inline std::uint64_t body_limit_for(std::string_view target, const core::Settings& settings)
+{
+    return target.starts_with("/objects/upload/") ? settings.max_upload_bytes : settings.max_body_bytes;
+}
+
 // The handler's view of a request; nothing when the target cannot be parsed.
 // Without a peer, client_address stays empty.
 std::optional<core::Request> to_core_request(const HttpRequest& request);
