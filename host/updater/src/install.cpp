@@ -58,16 +58,13 @@ Result<int> nextHeader(archive* reader, archive_entry** entry)
     return r;
 }
 
-// Unpacks into `destination` (a folder without links on its path); returns the entries' names.
-Result<std::vector<std::string>> extract(std::span<const std::uint8_t> bytes, const fs::path& destination)
+// Reads every entry, each checked by checkEntry; `handle` gets the reader, the
+// entry and its clean name, and consumes or skips the entry's data. Returns
+// the entries' names, the root ("") left out.
+template <typename Handle> Result<std::vector<std::string>> forEachEntry(std::span<const std::uint8_t> bytes, Handle handle)
 {
     auto reader = openArchive(bytes);
     if (!reader) return reader.error();
-    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(), archive_write_free);
-    if (!writer) return fail("could not start unpacking the update");
-    // libarchive's own guards back up checkEntry. No owner or set-id bits are restored.
-    archive_write_disk_set_options(writer.get(),
-                                   ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     std::vector<std::string> names;
     archive_entry* entry = nullptr;
     while (true) {
@@ -76,7 +73,22 @@ Result<std::vector<std::string>> extract(std::span<const std::uint8_t> bytes, co
         if (*r == ARCHIVE_EOF) break;
         auto name = checkEntry(entry);
         if (!name) return name.error();
-        archive_entry_set_pathname(entry, (destination / *name).c_str());
+        if (auto handled = handle(reader->get(), entry, *name); !handled) return handled.error();
+        if (!name->empty()) names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+// Unpacks into `destination` (a folder without links on its path); returns the entries' names.
+Result<std::vector<std::string>> extract(std::span<const std::uint8_t> bytes, const fs::path& destination)
+{
+    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(), archive_write_free);
+    if (!writer) return fail("could not start unpacking the update");
+    // libarchive's own guards back up checkEntry. No owner or set-id bits are restored.
+    archive_write_disk_set_options(writer.get(),
+                                   ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    auto names = forEachEntry(bytes, [&](archive* reader, archive_entry* entry, const std::string& name) -> Result<void> {
+        archive_entry_set_pathname(entry, (destination / name).c_str());
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
             return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
         }
@@ -84,23 +96,24 @@ Result<std::vector<std::string>> extract(std::span<const std::uint8_t> bytes, co
         size_t size;
         la_int64_t offset;
         int status;
-        while ((status = archive_read_data_block(reader->get(), &block, &size, &offset)) == ARCHIVE_OK) {
+        while ((status = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
                 return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
             }
         }
         if (status != ARCHIVE_EOF) {
-            return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader->get()));
+            return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader));
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
             return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
         }
-        if (!name->empty()) names.push_back(std::move(*name));
-    }
+        return {};
+    });
+    if (!names) return names.error();
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
         return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
     }
-    if (names.empty()) return fail("the update archive is empty");
+    if (names->empty()) return fail("the update archive is empty");
     return names;
 }
 
@@ -198,22 +211,12 @@ Result<InstallTree> checkInstallFolder(const fs::path& installDir)
 
 Result<std::vector<std::string>> checkArchiveEntries(std::span<const std::uint8_t> bytes)
 {
-    auto reader = openArchive(bytes);
-    if (!reader) return reader.error();
-    std::vector<std::string> names;
-    archive_entry* entry = nullptr;
-    while (true) {
-        auto r = nextHeader(reader->get(), &entry);
-        if (!r) return r.error();
-        if (*r == ARCHIVE_EOF) break;
-        auto name = checkEntry(entry);
-        if (!name) return name.error();
-        if (!name->empty()) names.push_back(std::move(*name));
-        if (archive_read_data_skip(reader->get()) != ARCHIVE_OK) {
-            return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader->get()));
+    return forEachEntry(bytes, [](archive* reader, archive_entry*, const std::string&) -> Result<void> {
+        if (archive_read_data_skip(reader) != ARCHIVE_OK) {
+            return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader));
         }
-    }
-    return names;
+        return {};
+    });
 }
 
 Result<void> installArchive(std::span<const std::uint8_t> archive, const fs::path& installDir, const InstallHooks& hooks)
