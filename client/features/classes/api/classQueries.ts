@@ -1,0 +1,137 @@
+import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from '@tanstack/react-query';
+import { shouldRetryQuery } from '@/core/api/queryClient';
+import { classesApi } from '@/features/classes/api/classesApi';
+import { classKeys, ruleKeys } from '@/features/classes/api/classKeys';
+import type { ClassRecord } from '@/features/classes/api/types';
+
+// How long results are served without refetching (stale) and kept unseen (gc).
+const MINUTE_MS = 60_000;
+const SCHEDULE_STALE_MS = 5 * MINUTE_MS;
+const SCHEDULE_GC_MS = 10 * MINUTE_MS;
+const OWNER_RULES_STALE_MS = 5 * MINUTE_MS;
+const OWNER_LISTS_STALE_MS = 3 * MINUTE_MS;
+const OWNER_CLASSES_PAGE_SIZE = 20;
+
+/** The schedule and its rules give up after two retries. */
+const retryTwice = (failureCount: number, error: unknown) => failureCount < 2 && shouldRetryQuery(failureCount, error);
+
+/** The page after `pages`, asked for only while the last page came back full. */
+export function nextClassesPage(lastPage: readonly ClassRecord[], pages: readonly (readonly ClassRecord[])[], pageSize: number): number | undefined {
+  return lastPage.length >= pageSize ? pages.length + 1 : undefined;
+}
+
+export interface ClassesWindow {
+  start?: string;
+  end?: string;
+  perPage?: number;
+}
+
+/** An academy's classes in a window, or every class the user may see when no academy is active. */
+export const academyClassesQuery = (academyId: number | null, window: ClassesWindow) =>
+  queryOptions({
+    queryKey: academyId === null ? classKeys.everyAcademy() : classKeys.window(academyId, window.start, window.end, window.perPage),
+    queryFn: () =>
+      academyId === null
+        ? classesApi.listAll()
+        : classesApi.listForAcademy(academyId, { startDate: window.start, endDate: window.end, perPage: window.perPage }),
+    staleTime: SCHEDULE_STALE_MS,
+    gcTime: SCHEDULE_GC_MS,
+    retry: retryTwice,
+  });
+
+export const classQuery = (academyId: number, classId: number) =>
+  queryOptions({
+    queryKey: classKeys.detail(academyId, classId),
+    queryFn: () => classesApi.get(classId),
+    enabled: academyId !== 0 && classId !== 0,
+  });
+
+export const recurrenceRulesQuery = (academyId: number | null) =>
+  queryOptions({
+    queryKey: ruleKeys.list(academyId ?? 0),
+    queryFn: () => classesApi.listRules(academyId ?? 0),
+    enabled: academyId !== null,
+    staleTime: SCHEDULE_STALE_MS,
+    gcTime: SCHEDULE_GC_MS,
+    retry: retryTwice,
+  });
+
+export const ownerRulesQuery = (academyId: number | null) =>
+  queryOptions({
+    queryKey: ruleKeys.owner(academyId ?? 0),
+    queryFn: () => classesApi.listRules(academyId ?? 0),
+    enabled: academyId !== null,
+    staleTime: OWNER_RULES_STALE_MS,
+  });
+
+/** Every stored class of the academy, without a window: the owner screens filter and sort them. */
+export const ownerClassesQuery = (academyId: number | null) =>
+  queryOptions({
+    queryKey: classKeys.owner(academyId ?? 0),
+    queryFn: () => classesApi.listForAcademy(academyId ?? 0),
+    enabled: academyId !== null,
+    staleTime: OWNER_LISTS_STALE_MS,
+  });
+
+export const ownerClassPagesQuery = (academyId: number | null, ratedFilter?: string, pageSize = OWNER_CLASSES_PAGE_SIZE) =>
+  infiniteQueryOptions({
+    queryKey: classKeys.ownerPages(academyId ?? 0, pageSize, ratedFilter),
+    queryFn: ({ pageParam }) => classesApi.listForAcademy(academyId ?? 0, { page: pageParam, perPage: pageSize, ratedFilter }),
+    initialPageParam: 1,
+    getNextPageParam: (lastPage, pages) => nextClassesPage(lastPage, pages, pageSize),
+    enabled: academyId !== null,
+    staleTime: OWNER_LISTS_STALE_MS,
+  });
+
+export const classesByRuleQuery = (academyId: number | null, ruleId: number) =>
+  queryOptions({
+    queryKey: classKeys.byRule(academyId ?? 0, ruleId),
+    queryFn: () => classesApi.ruleClasses(academyId ?? 0, ruleId),
+    enabled: academyId !== null,
+    staleTime: OWNER_LISTS_STALE_MS,
+  });
+
+export const assistantsQuery = (classId: number) =>
+  queryOptions({
+    queryKey: classKeys.assistants(classId),
+    queryFn: () => classesApi.assistants(classId),
+    enabled: classId !== 0,
+    staleTime: OWNER_LISTS_STALE_MS,
+  });
+
+export const ratingAverageQuery = (classId: number) =>
+  queryOptions({
+    queryKey: classKeys.ratingAverage(classId),
+    queryFn: () => classesApi.ratingAverage(classId),
+    enabled: classId !== 0,
+    staleTime: OWNER_LISTS_STALE_MS,
+  });
+
+export const studentsSummaryQuery = (classId: number) =>
+  queryOptions({
+    queryKey: classKeys.studentsSummary(classId),
+    queryFn: () => classesApi.ratingSummary(classId),
+    enabled: classId !== 0,
+    staleTime: OWNER_LISTS_STALE_MS,
+  });
+
+/** @keep for the schedule views */
+export const useAcademyClasses = (academyId: number | null, window: ClassesWindow) => useQuery(academyClassesQuery(academyId, window));
+/** @keep for the class pages and the single-class edit form */
+export const useClass = (academyId: number, classId: number) => useQuery(classQuery(academyId, classId));
+/** @keep for the schedule views */
+export const useRecurrenceRules = (academyId: number | null) => useQuery(recurrenceRulesQuery(academyId));
+/** @keep for the class administration screens built next */
+export const useOwnerRecurrenceRules = (academyId: number | null) => useQuery(ownerRulesQuery(academyId));
+/** @keep for the class administration screens built next */
+export const useOwnerClasses = (academyId: number | null) => useQuery(ownerClassesQuery(academyId));
+/** @keep for the class ratings screens */
+export const useOwnerClassPages = (academyId: number | null, ratedFilter?: string) => useInfiniteQuery(ownerClassPagesQuery(academyId, ratedFilter));
+/** @keep for the class administration screens built next */
+export const useClassesByRule = (academyId: number | null, ruleId: number) => useQuery(classesByRuleQuery(academyId, ruleId));
+/** @keep for the class page and the assistant picker */
+export const useClassAssistants = (classId: number) => useQuery(assistantsQuery(classId));
+/** @keep for the class administration screens built next */
+export const useClassRatingAverage = (classId: number) => useQuery(ratingAverageQuery(classId));
+/** @keep for the class administration screens built next */
+export const useClassStudentsSummary = (classId: number) => useQuery(studentsSummaryQuery(classId));
