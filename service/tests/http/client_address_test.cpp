@@ -12,8 +12,8 @@
 #include "app.hpp"
 #include "http/client_address.hpp"
 #include "http/connection_limits.hpp"
-#include "http/server.hpp"
 #include "http/state.hpp"
+#include "support/running_server.hpp"
 
 using namespace veltra;
 namespace net = boost::asio;
@@ -157,16 +157,12 @@ protected:
         app = std::make_unique<App>(settings, clock);
         app->router().add(core::Method::get, "/api/test-client-address", core::Access::open(),
                           [](core::Request& r) { return core::Response::raw(r.client_address, "text/plain"); });
-        server = std::make_unique<http::Server>(*app);
-        port = server->bind();
-        runner = std::thread([this] { server->run(false); });
+        server = std::make_unique<test_support::RunningServer>(*app);
+        port = server->port();
     }
 
-    void TearDown() override
-    {
-        server->stop();
-        runner.join();
-    }
+    // Stops the server while everything its handlers touch still exists.
+    void TearDown() override { server.reset(); }
 
     std::string client_address_seen(const char* from, const std::vector<std::string>& forwarded_for)
     {
@@ -190,8 +186,7 @@ protected:
     test_support::TempDir dir;
     core::SystemClock clock;
     std::unique_ptr<App> app;
-    std::unique_ptr<http::Server> server;
-    std::thread runner;
+    std::unique_ptr<test_support::RunningServer> server;
     std::uint16_t port = 0;
 };
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app.hpp"
-#include "http/server.hpp"
+#include "support/running_server.hpp"
 #include "support/test_client.hpp"
 
 using namespace veltra;
@@ -50,9 +50,8 @@ protected:
                                    cb.on_close = [this] { faulty_closed = true; };
                                    return cb;
                                });
-        server = std::make_unique<http::Server>(*app);
-        port = server->bind();
-        runner = std::thread([this] { server->run(false); });
+        server = std::make_unique<test_support::RunningServer>(*app);
+        port = server->port();
 
         core::Request login;
         login.method = core::Method::post;
@@ -63,11 +62,8 @@ protected:
         token = std::string(res.body.at("data").at("access_token").as_string());
     }
 
-    void TearDown() override
-    {
-        server->stop();
-        runner.join();
-    }
+    // Stops the server while everything its handlers touch still exists.
+    void TearDown() override { server.reset(); }
 
     // Performs the handshake; returns the HTTP status of the answer (101 when upgraded).
     int handshake(websocket::stream<tcp::socket>& ws, const std::string& path,
@@ -82,8 +78,7 @@ protected:
 
     std::unique_ptr<test_support::TestApp> t;
     App* app = nullptr;
-    std::unique_ptr<http::Server> server;
-    std::thread runner;
+    std::unique_ptr<test_support::RunningServer> server;
     std::uint16_t port = 0;
     std::string token;
     std::atomic<bool> faulty_closed{false};

@@ -13,9 +13,9 @@
 #include "../unit/test_support.hpp"
 #include "app.hpp"
 #include "core/module.hpp"
-#include "http/server.hpp"
 #include "live/hub.hpp"
 #include "live/module.hpp"
+#include "support/running_server.hpp"
 
 using namespace veltra;
 namespace net = boost::asio;
@@ -58,16 +58,12 @@ protected:
                                       });
         }
 
-        server = std::make_unique<http::Server>(*app);
-        port = server->bind();
-        runner = std::thread([this] { server->run(false); });
+        server = std::make_unique<test_support::RunningServer>(*app);
+        port = server->port();
     }
 
-    void TearDown() override
-    {
-        server->stop();
-        runner.join();
-    }
+    // Stops the server while everything its handlers touch still exists.
+    void TearDown() override { server.reset(); }
 
     static live::LiveMessage read_count(storage::Connection& tx, const std::string& topic)
     {
@@ -119,8 +115,7 @@ protected:
     std::unique_ptr<App> app;
     core::ServiceRegistry services;
     live::LiveHub* hub = nullptr;
-    std::unique_ptr<http::Server> server;
-    std::thread runner;
+    std::unique_ptr<test_support::RunningServer> server;
     std::uint16_t port = 0;
     net::io_context ioc;
 };

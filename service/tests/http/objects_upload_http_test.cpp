@@ -10,7 +10,7 @@
 
 #include "../unit/test_support.hpp"
 #include "app.hpp"
-#include "http/server.hpp"
+#include "support/running_server.hpp"
 
 using namespace veltra;
 namespace net = boost::asio;
@@ -40,16 +40,12 @@ protected:
                           core::RouteOptions{.raw_body = true});
         app->router().add(core::Method::post, "/api/test-echo-size", core::Access::open(), echo_size,
                           core::RouteOptions{.raw_body = true});
-        server = std::make_unique<http::Server>(*app);
-        port = server->bind();
-        runner = std::thread([this] { server->run(false); });
+        server = std::make_unique<test_support::RunningServer>(*app);
+        port = server->port();
     }
 
-    void TearDown() override
-    {
-        server->stop();
-        runner.join();
-    }
+    // Stops the server while everything its handlers touch still exists.
+    void TearDown() override { server.reset(); }
 
     bhttp::response<bhttp::string_body> send(bhttp::verb method, const std::string& target, std::size_t body_bytes,
                                              std::function<void(bhttp::request<bhttp::string_body>&)> decorate = {})
@@ -76,8 +72,7 @@ protected:
     test_support::TempDir dir;
     core::SystemClock clock;
     std::unique_ptr<App> app;
-    std::unique_ptr<http::Server> server;
-    std::thread runner;
+    std::unique_ptr<test_support::RunningServer> server;
     std::uint16_t port = 0;
 };
 
