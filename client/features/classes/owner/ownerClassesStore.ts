@@ -55,7 +55,7 @@ export interface OwnerClassesState {
   setSelectedRuleId: (ruleId: number | null) => void;
 }
 
-/** The owner's created-classes list: filters and order, in memory only. @keep for the class administration screens built next */
+/** The owner's created-classes list: filters and order, in memory only. */
 export const useOwnerClassesStore = create<OwnerClassesState>()((set) => ({
   filters: defaultClassFilters(),
   sortBy: 'date-asc',
