@@ -39,8 +39,9 @@ export function orderedDays(days: readonly string[]): DayOfWeek[] {
   return DAY_ORDER.filter((day) => days.includes(day));
 }
 
-/** A rule's `by_day`, a list or the JSON text of one. */
-function daysOf(byDay: RecurrenceRule['by_day']): DayOfWeek[] {
+/** A rule's weekdays in week order; `by_day` is a list or the JSON text of one. */
+export function orderedDaysOfRule(rule: Pick<RecurrenceRule, 'by_day'>): DayOfWeek[] {
+  const byDay = rule.by_day;
   if (Array.isArray(byDay)) return orderedDays(byDay);
   if (typeof byDay !== 'string') return [];
   try {
@@ -104,7 +105,7 @@ export function initialRuleForm(rule: RecurrenceRule | null, now: Date, zone: st
     interval: numberOr(rule.interval, DEFAULT_INTERVAL),
     startDate: start === undefined ? null : new Date(start).toISOString(),
     durationMin: numberOr(rule.duration_min, DEFAULT_DURATION_MIN),
-    byDay: daysOf(rule.by_day),
+    byDay: orderedDaysOfRule(rule),
     maxCapacity: numberOr(rule.max_capacity, null),
     professorId: numberOr(rule.professor_id, null),
     assistantIds: assistants.filter((id): id is number => typeof id === 'number'),
