@@ -5,6 +5,7 @@
 #include "academies/module.hpp"
 #include "accounts/module.hpp"
 #include "attendance/module.hpp"
+#include "classes/module.hpp"
 #include "competitions/module.hpp"
 #include "live/module.hpp"
 #include "objects/module.hpp"
@@ -26,6 +27,7 @@ ModuleList all_modules()
     list.push_back(sports::make_module());
     list.push_back(academies::make_module());
     list.push_back(attendance::make_module());
+    list.push_back(classes::make_module());
     list.push_back(competitions::make_module());
     list.push_back(training::make_module());
     return list;

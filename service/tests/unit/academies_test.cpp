@@ -209,6 +209,22 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
     const auto blue_path = add_path(academy, "Blue", {{"classes_attended", 5, 0}});
     const auto other_path = add_path(other_academy, "Blue", {{"classes_attended", 5, 0}});
     const auto bp = std::to_string(blue_path);
+    // Recurrence rules: a fresh one for each call that consumes or changes it.
+    const auto insert_rule = [&](std::int64_t academy_id) {
+        std::int64_t id = 0;
+        write([&](storage::Connection& c) {
+            id = c.query_one("INSERT INTO recurrence_rules (academy_id, title, frequency, start_date, by_day, created_at, "
+                             "updated_at) VALUES (?, 'Fundamentals', 'weekly', '2027-01-04T19:00:00', 'MO', ?, ?) RETURNING id",
+                             {academy_id, iso(kNow), iso(kNow)})
+                     ->integer(0);
+        });
+        return std::to_string(id);
+    };
+    const auto rule = insert_rule(academy);
+    const auto other_rule = insert_rule(other_academy);
+    const auto rule_body =
+        json::object{{"frequency", "weekly"}, {"start_date", "2027-01-04T18:00:00Z"}, {"by_day", json::array{"MO"}}};
+    const auto monday = json::object{{"class_date", "2027-01-18T18:00:00Z"}};
 
     const std::vector<MatrixRow> rows = {
         {"list academies", Method::get, [] { return std::string("/api/academies"); }, nullptr, {200, 200, 200, 200, 200, 200}},
@@ -350,6 +366,34 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
          [&] { return A("/graduation-paths/analytics?sportId=" + std::to_string(jjb)); },
          nullptr,
          {403, 403, 200, 403, 200, 200}},
+        {"list rules", Method::get, [&] { return A("/recurrence-rules"); }, nullptr, {403, 200, 200, 403, 200, 200}},
+        {"create a rule", Method::post, [&] { return A("/recurrence-rules"); }, rule_body, {403, 403, 201, 403, 201, 201}},
+        {"update a rule", Method::put, [&] { return A("/recurrence-rules/" + rule); }, rule_body, {403, 403, 200, 403, 200, 200}},
+        {"delete a rule",
+         Method::del,
+         [&] { return A("/recurrence-rules/" + insert_rule(academy)); },
+         nullptr,
+         {403, 403, 204, 403, 204, 204}},
+        {"materialise an occurrence",
+         Method::put,
+         [&] { return A("/recurrence-rules/" + insert_rule(academy) + "/classes"); },
+         monday,
+         {403, 201, 201, 403, 201, 201}},
+        {"a rule's classes",
+         Method::get,
+         [&] { return A("/recurrence-rules/" + rule + "/classes"); },
+         nullptr,
+         {403, 200, 200, 403, 200, 200}},
+        {"another academy's rule under this one",
+         Method::put,
+         [&] { return A("/recurrence-rules/" + other_rule); },
+         rule_body,
+         {403, 403, 404, 403, 404, 404}},
+        {"another academy's rule's classes under this one",
+         Method::put,
+         [&] { return A("/recurrence-rules/" + other_rule + "/classes"); },
+         monday,
+         {403, 404, 404, 403, 404, 404}},
     };
 
     const std::array<std::pair<const char*, std::int64_t>, 6> roles = {{{"none", nobody},

@@ -1,0 +1,107 @@
+// Occurrences of a rule become stored classes on demand (someone opens, joins
+// or is enrolled into one), and a rule's stored classes.
+#include <boost/json/array.hpp>
+
+#include "classes/records.hpp"
+#include "classes/service.hpp"
+#include "core/body_reader.hpp"
+#include "core/errors.hpp"
+#include "core/time.hpp"
+
+namespace veltra::classes {
+
+namespace json = boost::json;
+
+namespace {
+
+std::int64_t caller(const core::Request& r) { return r.user ? r.user->id : 0; }
+
+}  // namespace
+
+std::string ClassesService::now_iso() const { return core::iso8601_utc(core::unix_seconds(clock_.now())); }
+
+// class_date names the instance by its local calendar day in the academy's
+// zone (the client sends the occurrence's start); the stored original_date is
+// the instant the rule schedules that day. The unique index on (rule,
+// original_date) makes a repeated or concurrent call meet the existing class:
+// 201 when this call made it, 200 when it was there.
+core::Response ClassesService::materialise(core::Request& r)
+{
+    const auto academy_id = r.param_int("academyId");
+    const auto rule_id = r.param_int("ruleId");
+    core::BodyReader in(r);
+    const auto text = in.text("class_date", true, 40);
+    in.finish();
+    const auto moment = parse_moment(*text);
+    if (!moment) throw core::validation_error({{"class_date", "validation.date"}});
+
+    json::object answer;
+    bool created = false;
+    db_.transaction([&](storage::Connection& c) {
+        created = false;
+        const auto* zone = academy_zone(c, academy_id);
+        const auto rule_row =
+            c.query_one(std::string(kRuleColumns) + "WHERE r.id = ? AND r.academy_id = ?", {rule_id, academy_id});
+        if (!zone || !rule_row) throw core::ApiError(404, "error.not_found");
+        const auto day = std::holds_alternative<date::local_seconds>(*moment)
+                             ? date::floor<date::days>(std::get<date::local_seconds>(*moment))
+                             : date::floor<date::days>(zone->to_local(std::get<date::sys_seconds>(*moment)));
+        const auto instance = instance_on(stored_rule(*rule_row), day, *zone);
+        if (!instance) throw core::validation_error({{"class_date", "validation.no_instance"}});
+
+        const auto original = instant_text(instance->start);
+        const auto existing = [&] {
+            return c.query_one("SELECT id FROM classes WHERE recurrence_rule_id = ? AND original_date = ?", {rule_id, original});
+        };
+        auto id_row = existing();
+        if (!id_row) {
+            const auto& rr = *rule_row;
+            const auto duration = rr.optional_integer(10);
+            const auto end = duration ? storage::Value(instant_text(instance->start + std::chrono::minutes(*duration)))
+                                      : storage::Value(nullptr);
+            const auto opt = [&](std::size_t i) {
+                return rr.is_null(i) ? storage::Value(nullptr) : storage::Value(rr.integer(i));
+            };
+            const auto now = now_iso();
+            id_row = c.query_one(
+                "INSERT INTO classes (academy_id, recurrence_rule_id, title, description, status, original_date, "
+                "start_time, end_time, duration_min, max_capacity, professor_id, sport_id, required_materials, difficulty, "
+                "need_subscription, created_at, updated_at) VALUES (?, ?, ?, ?, 'normal', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT DO NOTHING RETURNING id",
+                {academy_id, rule_id, rr.text(2), rr.is_null(3) ? storage::Value(nullptr) : storage::Value(rr.text(3)), original,
+                 original, end, opt(10), opt(11), opt(12), opt(17), rr.text(14),
+                 rr.is_null(15) ? storage::Value(nullptr) : storage::Value(rr.text(15)), rr.integer(16), now, now});
+            if (id_row) {
+                created = true;
+                c.execute("INSERT INTO class_assistants (class_id, user_id) "
+                          "SELECT ?, user_id FROM recurrence_rule_assistants WHERE rule_id = ?",
+                          {id_row->integer(0), rule_id});
+            } else {
+                // Another writer made it between our read and our insert.
+                id_row = existing();
+                if (!id_row) throw core::ApiError(503, "error.unavailable");
+            }
+        }
+        const auto row = c.query_one(std::string(kClassColumns) + "WHERE cl.id = ?", {caller(r), id_row->integer(0)});
+        answer = class_json(c, *row);
+    });
+    return core::Response::data(std::move(answer), created ? 201 : 200);
+}
+
+core::Response ClassesService::list_rule_classes(core::Request& r)
+{
+    const auto academy_id = r.param_int("academyId");
+    const auto rule_id = r.param_int("ruleId");
+    json::array out;
+    db_.read([&](storage::Connection& c) {
+        if (!c.query_one("SELECT 1 FROM recurrence_rules WHERE id = ? AND academy_id = ?", {rule_id, academy_id}))
+            throw core::ApiError(404, "error.not_found");
+        for (const auto& row :
+             c.query(std::string(kClassColumns) + "WHERE cl.recurrence_rule_id = ? ORDER BY cl.original_date, cl.id",
+                     {caller(r), rule_id}))
+            out.push_back(class_json(c, row));
+    });
+    return core::Response::data(std::move(out));
+}
+
+}  // namespace veltra::classes

@@ -1,0 +1,68 @@
+#include "classes/module.hpp"
+
+#include "classes/service.hpp"
+#include "core/access.hpp"
+
+namespace veltra::classes {
+
+namespace {
+
+class ClassesModule final : public core::Module {
+public:
+    std::string_view name() const override { return "classes"; }
+    std::vector<core::ModuleMigration> migrations() const override { return schema_steps(); }
+
+    std::vector<core::ModuleMessage> messages() const override
+    {
+        return {
+            {"validation.unknown_frequency", "Fréquence inconnue.", "Unknown frequency."},
+            {"validation.unknown_day", "Jour inconnu (MO, TU, WE, TH, FR, SA, SU).", "Unknown day (MO, TU, WE, TH, FR, SA, SU)."},
+            {"validation.until_with_count", "Choisissez une date de fin ou un nombre de cours, pas les deux.",
+             "Choose an end date or a number of classes, not both."},
+            {"validation.until_before_start", "La date de fin précède le début.", "The end date comes before the start."},
+            {"validation.unknown_difficulty", "Niveau inconnu.", "Unknown level."},
+            {"validation.non_negative", "La valeur ne peut pas être négative.", "The value cannot be negative."},
+            {"validation.sport_not_in_academy", "Ce sport n'est pas proposé par l'académie.",
+             "This sport is not offered by the academy."},
+            {"validation.not_member", "Cette personne n'est pas membre de l'académie.",
+             "This person is not a member of the academy."},
+            {"validation.unknown_address", "Adresse inconnue.", "Unknown address."},
+            {"validation.no_instance", "Aucun cours de cette règle ce jour-là.", "This rule schedules no class that day."},
+        };
+    }
+
+    void start(core::ModuleContext& ctx) override
+    {
+        auto service = std::make_shared<ClassesService>(ctx.db, ctx.clock);
+        service->register_routes(ctx.router);
+        ctx.services.provide(service);
+    }
+};
+
+}  // namespace
+
+void ClassesService::register_routes(core::Router& router)
+{
+    using core::Access;
+    using core::Method;
+    namespace roles = core::roles;
+    auto h = [this](core::Response (ClassesService::*fn)(core::Request&)) {
+        return [this, fn](core::Request& r) { return (this->*fn)(r); };
+    };
+    // Validated members read the timetable and materialise occurrences (a
+    // student opening a class makes it); staff write rules.
+    const auto members = Access::in_academy("academyId", roles::members);
+    const auto staff = Access::in_academy("academyId", roles::staff);
+    const std::string rules = "/api/academies/{academyId}/recurrence-rules";
+
+    router.add(Method::get, rules, members, h(&ClassesService::list_rules));
+    router.add(Method::post, rules, staff, h(&ClassesService::create_rule));
+    router.add(Method::put, rules + "/{ruleId}", staff, h(&ClassesService::update_rule));
+    router.add(Method::del, rules + "/{ruleId}", staff, h(&ClassesService::delete_rule));
+    router.add(Method::put, rules + "/{ruleId}/classes", members, h(&ClassesService::materialise));
+    router.add(Method::get, rules + "/{ruleId}/classes", members, h(&ClassesService::list_rule_classes));
+}
+
+std::unique_ptr<core::Module> make_module() { return std::make_unique<ClassesModule>(); }
+
+}  // namespace veltra::classes

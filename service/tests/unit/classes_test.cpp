@@ -1,0 +1,286 @@
+// Recurrence rules and their materialised classes through the router, on the
+// engine the run names (SQLite, or PostgreSQL with VELTRA_TEST_ENGINE).
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "accounts/users.hpp"
+#include "app.hpp"
+#include "core/time.hpp"
+#include "support/test_client.hpp"
+
+using namespace veltra;
+namespace json = boost::json;
+using core::Method;
+
+namespace {
+
+using test_support::Answer;
+
+std::string str(const json::value& v) { return std::string(v.as_string()); }
+
+// now = 2027-01-15T08:00:00Z, a Friday (the fake clock's start).
+constexpr std::int64_t kNow = 1'800'000'000;
+
+class ClassesTest : public ::testing::Test {
+protected:
+    ClassesTest()
+    {
+        t.db().transaction([&](storage::Connection& c) {
+            const auto when = core::iso8601_utc(kNow - 400 * 86400);
+            auto user = [&](const char* email) {
+                return accounts::create_user(c, accounts::NewUser{email, "unused", "Test", "User", false, "verified", {}}, when);
+            };
+            owner = user("owner@test");
+            professor = user("prof@test");
+            student = user("student@test");
+            pending = user("pending@test");
+            other_owner = user("other@test");
+            auto academy_row = [&](const char* name, const char* code, std::int64_t by) {
+                return c
+                    .query_one("INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
+                               "VALUES (?, ?, 0, ?, ?, ?) RETURNING id",
+                               {std::string(name), std::string(code), by, when, when})
+                    ->integer(0);
+            };
+            academy = academy_row("Alpha", "ALPHA1", owner);
+            other_academy = academy_row("Bravo", "BRAVO1", other_owner);
+            auto role = [&](std::int64_t u, std::int64_t a, const char* r, const char* s) {
+                c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
+                          "VALUES (?, ?, ?, ?, ?, ?)",
+                          {u, a, std::string(r), std::string(s), when, when});
+            };
+            role(owner, academy, "owner", "validated");
+            role(professor, academy, "professor", "validated");
+            role(student, academy, "student", "validated");
+            role(pending, academy, "student", "pending_for_approval");
+            role(other_owner, other_academy, "owner", "validated");
+            jjb = c.query_one("SELECT id FROM sports WHERE slug = 'jjb'")->integer(0);
+            judo = c.query_one("SELECT id FROM sports WHERE slug = 'judo'")->integer(0);
+            c.execute("INSERT INTO academy_sports (academy_id, sport_id) VALUES (?, ?)", {academy, jjb});
+        });
+    }
+
+    Answer as(std::int64_t user, Method m, const std::string& path, const json::value& body = nullptr)
+    {
+        return t.client().as_user(user).call(m, path, body.is_null() ? "" : json::serialize(body));
+    }
+
+    std::string rules(std::int64_t academy_id) { return "/api/academies/" + std::to_string(academy_id) + "/recurrence-rules"; }
+
+    // Mondays and Wednesdays at 19:00 in Paris from Monday 4 January 2027.
+    json::object weekly(json::object extra = {})
+    {
+        json::object body{{"title", "Fundamentals"},
+                          {"frequency", "weekly"},
+                          {"interval", 1},
+                          {"start_date", "2027-01-04T18:00:00.000Z"},
+                          {"by_day", json::array{"MO", "WE"}},
+                          {"duration_min", 60}};
+        for (auto& [k, v] : extra) body[k] = v;
+        return body;
+    }
+
+    std::int64_t create_rule(std::int64_t academy_id, std::int64_t by, json::object body)
+    {
+        auto a = as(by, Method::post, rules(academy_id), body);
+        EXPECT_EQ(a.status, 201) << json::serialize(a.body);
+        return a.body.at("data").at("id").as_int64();
+    }
+
+    Answer materialise(std::int64_t user, std::int64_t rule, const std::string& class_date)
+    {
+        return as(user, Method::put, rules(academy) + "/" + std::to_string(rule) + "/classes",
+                  json::object{{"class_date", class_date}});
+    }
+
+    std::int64_t count(const std::string& sql, std::vector<storage::Value> params)
+    {
+        std::int64_t n = 0;
+        t.db().read([&](storage::Connection& c) { n = c.query(sql, params).at(0).integer(0); });
+        return n;
+    }
+
+    test_support::TestApp t;
+    std::int64_t owner = 0, professor = 0, student = 0, pending = 0, other_owner = 0;
+    std::int64_t academy = 0, other_academy = 0, jjb = 0, judo = 0;
+};
+
+TEST_F(ClassesTest, RulesAreCreatedListedUpdatedAndKeepTheirWallClockTime)
+{
+    const auto id = create_rule(academy, professor,
+                                weekly({{"professor_id", professor},
+                                        {"assistant_ids", json::array{owner, owner}},
+                                        {"sport_id", jjb},
+                                        {"difficulty", "beginner"},
+                                        {"required_materials", json::array{"Gloves"}},
+                                        {"need_subscription", true},
+                                        {"count", 10}}));
+    auto list = as(student, Method::get, rules(academy));
+    ASSERT_EQ(list.status, 200);
+    ASSERT_EQ(list.body.at("data").as_array().size(), 1u);
+    const auto& rule = list.body.at("data").at(0);
+    EXPECT_EQ(rule.at("id").as_int64(), id);
+    // 19:00 in Paris in winter, answered as the instant.
+    EXPECT_EQ(str(rule.at("start_date")), "2027-01-04T18:00:00Z");
+    EXPECT_EQ(rule.at("by_day"), (json::array{"MO", "WE"}));
+    EXPECT_EQ(rule.at("assistant_ids"), (json::array{owner}));
+    EXPECT_EQ(rule.at("count").as_int64(), 10);
+    EXPECT_TRUE(rule.at("need_subscription").as_bool());
+    EXPECT_EQ(rule.at("required_materials"), (json::array{"Gloves"}));
+    EXPECT_TRUE(rule.at("until").is_null());
+
+    // An update replaces the definition: fields left out are cleared.
+    auto u = as(owner, Method::put, rules(academy) + "/" + std::to_string(id),
+                weekly({{"title", "Advanced"}, {"by_day", json::array{"TU", "TH"}}, {"until", "2027-03-31T21:59:59Z"}}));
+    ASSERT_EQ(u.status, 200) << json::serialize(u.body);
+    const auto& changed = u.body.at("data");
+    EXPECT_EQ(str(changed.at("title")), "Advanced");
+    EXPECT_EQ(changed.at("by_day"), (json::array{"TU", "TH"}));
+    EXPECT_EQ(str(changed.at("until")), "2027-03-31T21:59:59Z");
+    EXPECT_TRUE(changed.at("count").is_null());
+    EXPECT_TRUE(changed.at("assistant_ids").as_array().empty());
+}
+
+TEST_F(ClassesTest, BadRuleInputIsRefusedFieldByField)
+{
+    struct Case {
+        const char* name;
+        json::object extra;
+        std::set<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {"unknown frequency", {{"frequency", "hourly"}}, {"frequency"}},
+        {"unknown day code", {{"by_day", json::array{"MO", "XX"}}}, {"by_day"}},
+        {"set position", {{"by_day", json::array{"1MO"}}}, {"by_day"}},
+        {"interval 0", {{"interval", 0}}, {"interval"}},
+        {"count 0", {{"count", 0}}, {"count"}},
+        {"duration 0", {{"duration_min", 0}}, {"duration_min"}},
+        {"negative capacity", {{"max_capacity", -1}}, {"max_capacity"}},
+        {"malformed start", {{"start_date", "2027-02-30T19:00"}}, {"start_date"}},
+        {"until with count", {{"until", "2027-03-01T00:00:00Z"}, {"count", 3}}, {"count"}},
+        {"until before start", {{"until", "2027-01-01T00:00:00Z"}}, {"until"}},
+        {"unknown difficulty", {{"difficulty", "expert"}}, {"difficulty"}},
+        {"sport not the academy's", {{"sport_id", judo}}, {"sport_id"}},
+        {"professor not a member", {{"professor_id", other_owner}}, {"professor_id"}},
+        {"pending member as assistant", {{"assistant_ids", json::array{owner, pending}}}, {"assistant_ids"}},
+        {"any address", {{"address_id", 1}}, {"address_id"}},
+        {"several at once", {{"frequency", "hourly"}, {"max_capacity", -2}}, {"frequency", "max_capacity"}},
+    };
+    for (const auto& c : cases) {
+        auto a = as(owner, Method::post, rules(academy), weekly(c.extra));
+        ASSERT_EQ(a.status, 422) << c.name << ": " << json::serialize(a.body);
+        std::set<std::string> fields;
+        for (const auto& [k, v] : a.body.at("errors").as_object()) fields.insert(std::string(k));
+        EXPECT_EQ(fields, c.fields) << c.name << ": " << json::serialize(a.body);
+    }
+    // The messages are the module's own, in the caller's language.
+    auto fr =
+        t.client().as_user(owner).in("fr").call(Method::post, rules(academy), json::serialize(weekly({{"frequency", "hourly"}})));
+    EXPECT_EQ(str(fr.body.at("errors").at("frequency").at(0)), "Fréquence inconnue.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM recurrence_rules", {}), 0);
+}
+
+TEST_F(ClassesTest, MaterialisingAnOccurrenceMakesOneClassOnTheRulesInstance)
+{
+    const auto rule = create_rule(academy, owner, weekly({{"max_capacity", 12}, {"assistant_ids", json::array{professor}}}));
+
+    // Monday 18 January, named by its instant; the class copies the rule.
+    auto first = materialise(student, rule, "2027-01-18T18:00:00.000Z");
+    ASSERT_EQ(first.status, 201) << json::serialize(first.body);
+    const auto& made = first.body.at("data");
+    EXPECT_EQ(str(made.at("original_date")), "2027-01-18T18:00:00Z");
+    EXPECT_EQ(made.at("recurrence_rule_id").as_int64(), rule);
+    EXPECT_EQ(str(made.at("title")), "Fundamentals");
+    EXPECT_EQ(str(made.at("status")), "normal");
+    EXPECT_EQ(made.at("max_capacity").as_int64(), 12);
+    EXPECT_EQ(str(made.at("end_time")), "2027-01-18T19:00:00Z");
+    EXPECT_EQ(made.at("assistant_ids"), (json::array{professor}));
+    EXPECT_EQ(made.at("participants_count").as_int64(), 0);
+    EXPECT_FALSE(made.at("is_enrolled").as_bool());
+
+    // The same calendar day named otherwise (local time, another hour) is the same class.
+    for (const char* again : {"2027-01-18T19:00", "2027-01-18T08:30:00+01:00"}) {
+        auto a = materialise(owner, rule, again);
+        ASSERT_EQ(a.status, 200) << again << json::serialize(a.body);
+        EXPECT_EQ(a.body.at("data").at("id"), made.at("id")) << again;
+    }
+    // After the change to summer time the class is still at 19:00 in Paris.
+    auto summer = materialise(student, rule, "2027-04-05T17:00:00Z");
+    ASSERT_EQ(summer.status, 201);
+    EXPECT_EQ(str(summer.body.at("data").at("original_date")), "2027-04-05T17:00:00Z");
+
+    // A day the rule schedules nothing, a malformed date, the day before the start.
+    for (const char* refused : {"2027-01-19T18:00:00Z", "2027-01-18T25:00", "2026-12-28T18:00:00Z"}) {
+        auto a = materialise(student, rule, refused);
+        EXPECT_EQ(a.status, 422) << refused;
+        EXPECT_TRUE(a.body.at("errors").as_object().contains("class_date")) << refused;
+    }
+
+    auto list = as(student, Method::get, rules(academy) + "/" + std::to_string(rule) + "/classes");
+    ASSERT_EQ(list.status, 200);
+    ASSERT_EQ(list.body.at("data").as_array().size(), 2u);
+    EXPECT_EQ(str(list.body.at("data").at(0).at("original_date")), "2027-01-18T18:00:00Z");
+}
+
+TEST_F(ClassesTest, ConcurrentMaterialisationsOfOneOccurrenceShareOneClass)
+{
+    const auto rule = create_rule(academy, owner, weekly());
+    constexpr int kCallers = 8;
+    std::vector<Answer> answers(kCallers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCallers; ++i)
+        threads.emplace_back([&, i] { answers[i] = materialise(i % 2 ? student : owner, rule, "2027-01-20T18:00:00Z"); });
+    for (auto& th : threads) th.join();
+
+    int created = 0;
+    std::set<std::int64_t> ids;
+    for (const auto& a : answers) {
+        ASSERT_TRUE(a.status == 201 || a.status == 200) << a.status << json::serialize(a.body);
+        created += a.status == 201;
+        ids.insert(a.body.at("data").at("id").as_int64());
+    }
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(ids.size(), 1u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM classes WHERE recurrence_rule_id = ?", {rule}), 1);
+}
+
+TEST_F(ClassesTest, DeletingARuleRemovesItsComingClassesAndDetachesPastOnes)
+{
+    const auto rule = create_rule(academy, owner, weekly());
+    const auto past = materialise(student, rule, "2027-01-11T18:00:00Z").body.at("data").at("id").as_int64();
+    const auto coming = materialise(student, rule, "2027-01-18T18:00:00Z").body.at("data").at("id").as_int64();
+    t.db().transaction([&](storage::Connection& c) {
+        for (const auto id : {past, coming})
+            c.execute("INSERT INTO student_classes (class_id, student_id, status, created_at, updated_at) "
+                      "VALUES (?, ?, 'booked', '2027-01-10T00:00:00Z', '2027-01-10T00:00:00Z')",
+                      {id, student});
+    });
+    EXPECT_EQ(materialise(student, rule, "2027-01-18T18:00:00Z").body.at("data").at("participants_count").as_int64(), 1);
+    EXPECT_TRUE(materialise(student, rule, "2027-01-18T18:00:00Z").body.at("data").at("is_enrolled").as_bool());
+
+    ASSERT_EQ(as(professor, Method::del, rules(academy) + "/" + std::to_string(rule)).status, 204);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM recurrence_rules", {}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM classes WHERE id = ?", {coming}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM student_classes WHERE class_id = ?", {coming}), 0);
+    // The past class and its attendance stay, as a one-off class.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM classes WHERE id = ? AND recurrence_rule_id IS NULL", {past}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM student_classes WHERE class_id = ?", {past}), 1);
+}
+
+TEST_F(ClassesTest, ARuleOfAnotherAcademyIsNotFoundUnderThisOne)
+{
+    const auto theirs = std::to_string(create_rule(other_academy, other_owner, weekly()));
+    const auto path = rules(academy) + "/" + theirs;
+    EXPECT_EQ(as(owner, Method::put, path, weekly()).status, 404);
+    EXPECT_EQ(as(owner, Method::del, path).status, 404);
+    EXPECT_EQ(as(owner, Method::get, path + "/classes").status, 404);
+    EXPECT_EQ(as(owner, Method::put, path + "/classes", json::object{{"class_date", "2027-01-18T18:00:00Z"}}).status, 404);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM recurrence_rules", {}), 1);
+}
+
+}  // namespace
