@@ -2,6 +2,8 @@
 
 #include "classes/service.hpp"
 #include "core/access.hpp"
+#include "core/router.hpp"
+#include "storage/database.hpp"
 
 namespace veltra::classes {
 
@@ -27,14 +29,27 @@ public:
             {"validation.not_member", "Cette personne n'est pas membre de l'académie.",
              "This person is not a member of the academy."},
             {"validation.unknown_address", "Adresse inconnue.", "Unknown address."},
+            {"validation.class_status", "Statut inconnu (normal ou déplacé).", "Unknown status (normal or moved)."},
+            {"class.canceled", "Ce cours est annulé : réactivez-le avant de le déplacer.",
+             "This class is canceled: reactivate it before moving it."},
             {"validation.no_instance", "Aucun cours de cette règle ce jour-là.", "This rule schedules no class that day."},
         };
     }
 
     void start(core::ModuleContext& ctx) override
     {
-        auto service = std::make_shared<ClassesService>(ctx.db, ctx.clock);
+        auto service = std::make_shared<ClassesService>(ctx.db, ctx.clock, ctx.services.get<outbox::Outbox>());
         service->register_routes(ctx.router);
+        auto& db = ctx.db;
+        // A class's academy, for the access rules of /api/classes/{classId}.
+        ctx.router.add_lookup("class", [&db](std::int64_t class_id) {
+            std::optional<std::vector<std::int64_t>> out;
+            db.read([&](storage::Connection& c) {
+                if (auto row = c.query_one("SELECT academy_id FROM classes WHERE id = ?", {class_id}))
+                    out = std::vector<std::int64_t>{row->integer(0)};
+            });
+            return out;
+        });
         ctx.services.provide(service);
     }
 };
@@ -61,6 +76,18 @@ void ClassesService::register_routes(core::Router& router)
     router.add(Method::del, rules + "/{ruleId}", staff, h(&ClassesService::delete_rule));
     router.add(Method::put, rules + "/{ruleId}/classes", members, h(&ClassesService::materialise));
     router.add(Method::get, rules + "/{ruleId}/classes", members, h(&ClassesService::list_rule_classes));
+
+    // Validated members read classes; staff edit, cancel and reactivate them;
+    // deleting one is for administrators.
+    const auto class_members = Access::in_record_academy("class", "classId", roles::members);
+    const auto class_staff = Access::in_record_academy("class", "classId", roles::staff);
+    const std::string one = "/api/classes/{classId}";
+    router.add(Method::get, "/api/academies/{academyId}/classes", members, h(&ClassesService::list_academy_classes));
+    router.add(Method::get, one, class_members, h(&ClassesService::get_class));
+    router.add(Method::put, one, class_staff, h(&ClassesService::update_class));
+    router.add(Method::del, one, Access::admin(), h(&ClassesService::delete_class));
+    router.add(Method::post, one + "/cancel", class_staff, h(&ClassesService::cancel_class));
+    router.add(Method::post, one + "/reactivate", class_staff, h(&ClassesService::reactivate_class));
 }
 
 std::unique_ptr<core::Module> make_module() { return std::make_unique<ClassesModule>(); }

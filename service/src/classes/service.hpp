@@ -8,13 +8,17 @@
 #include "core/request.hpp"
 #include "core/response.hpp"
 #include "core/router.hpp"
+#include "outbox/outbox.hpp"
 #include "storage/database.hpp"
 
 namespace veltra::classes {
 
 class ClassesService {
 public:
-    ClassesService(storage::Database& db, const core::Clock& clock) : db_(db), clock_(clock) {}
+    ClassesService(storage::Database& db, const core::Clock& clock, outbox::Outbox& outbox)
+        : db_(db), clock_(clock), outbox_(outbox)
+    {
+    }
 
     void register_routes(core::Router& router);
 
@@ -27,11 +31,19 @@ private:
     // materialise.cpp
     core::Response materialise(core::Request& r);
     core::Response list_rule_classes(core::Request& r);
+    // class_routes.cpp
+    core::Response get_class(core::Request& r);
+    core::Response update_class(core::Request& r);
+    core::Response cancel_class(core::Request& r);
+    core::Response reactivate_class(core::Request& r);
+    core::Response delete_class(core::Request& r);
+    core::Response list_academy_classes(core::Request& r);
 
     std::string now_iso() const;
 
     storage::Database& db_;
     const core::Clock& clock_;
+    outbox::Outbox& outbox_;
 };
 
 }  // namespace veltra::classes

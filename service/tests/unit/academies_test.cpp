@@ -225,6 +225,17 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
     const auto rule_body =
         json::object{{"frequency", "weekly"}, {"start_date", "2027-01-04T18:00:00Z"}, {"by_day", json::array{"MO"}}};
     const auto monday = json::object{{"class_date", "2027-01-18T18:00:00Z"}};
+    const auto insert_class = [&]() {
+        std::int64_t id = 0;
+        write([&](storage::Connection& c) {
+            id = c.query_one("INSERT INTO classes (academy_id, title, original_date, created_at, updated_at) "
+                             "VALUES (?, 'Open mat', '2027-01-16T10:00:00Z', ?, ?) RETURNING id",
+                             {academy, iso(kNow), iso(kNow)})
+                     ->integer(0);
+        });
+        return "/api/classes/" + std::to_string(id);
+    };
+    const auto one_class = insert_class();
 
     const std::vector<MatrixRow> rows = {
         {"list academies", Method::get, [] { return std::string("/api/academies"); }, nullptr, {200, 200, 200, 200, 200, 200}},
@@ -389,6 +400,21 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
          [&] { return A("/recurrence-rules/" + other_rule); },
          rule_body,
          {403, 403, 404, 403, 404, 404}},
+        {"an academy's classes", Method::get, [&] { return A("/classes"); }, nullptr, {403, 200, 200, 403, 200, 200}},
+        {"get a class", Method::get, [&] { return one_class; }, nullptr, {403, 200, 200, 403, 200, 200}},
+        {"missing class",
+         Method::get,
+         [] { return std::string("/api/classes/999999"); },
+         nullptr,
+         {404, 404, 404, 404, 404, 404}},
+        {"update a class",
+         Method::put,
+         [&] { return one_class; },
+         json::object{{"title", "Renamed"}},
+         {403, 403, 200, 403, 200, 200}},
+        {"cancel a class", Method::post, [&] { return one_class + "/cancel"; }, nullptr, {403, 403, 200, 403, 200, 200}},
+        {"reactivate a class", Method::post, [&] { return one_class + "/reactivate"; }, nullptr, {403, 403, 200, 403, 200, 200}},
+        {"delete a class", Method::del, [&] { return insert_class(); }, nullptr, {403, 403, 403, 403, 403, 204}},
         {"another academy's rule's classes under this one",
          Method::put,
          [&] { return A("/recurrence-rules/" + other_rule + "/classes"); },

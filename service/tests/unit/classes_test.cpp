@@ -98,6 +98,15 @@ protected:
                   json::object{{"class_date", class_date}});
     }
 
+    void book(std::int64_t class_id, std::int64_t user)
+    {
+        t.db().transaction([&](storage::Connection& c) {
+            c.execute("INSERT INTO student_classes (class_id, student_id, status, created_at, updated_at) "
+                      "VALUES (?, ?, 'booked', '2027-01-10T00:00:00Z', '2027-01-10T00:00:00Z')",
+                      {class_id, user});
+        });
+    }
+
     std::int64_t count(const std::string& sql, std::vector<storage::Value> params)
     {
         std::int64_t n = 0;
@@ -270,6 +279,111 @@ TEST_F(ClassesTest, DeletingARuleRemovesItsComingClassesAndDetachesPastOnes)
     // The past class and its attendance stay, as a one-off class.
     EXPECT_EQ(count("SELECT COUNT(*) FROM classes WHERE id = ? AND recurrence_rule_id IS NULL", {past}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM student_classes WHERE class_id = ?", {past}), 1);
+}
+
+TEST_F(ClassesTest, AClassIsMovedMovedBackCanceledAndReactivatedWithNoticesToItsStudents)
+{
+    const auto rule = create_rule(academy, owner, weekly());
+    const auto id = materialise(student, rule, "2027-01-18T18:00:00Z").body.at("data").at("id").as_int64();
+    book(id, student);
+    const auto path = "/api/classes/" + std::to_string(id);
+    const auto notices = [&](const char* kind) {
+        return count("SELECT COUNT(*) FROM outbox_notices WHERE kind = ? AND recipient_user_id = ?",
+                     {std::string(kind), student});
+    };
+
+    auto moved =
+        as(professor, Method::put, path, json::object{{"actual_date", "2027-01-19T19:30:00+01:00"}, {"status", "moved"}});
+    ASSERT_EQ(moved.status, 200) << json::serialize(moved.body);
+    EXPECT_EQ(str(moved.body.at("data").at("status")), "moved");
+    EXPECT_EQ(str(moved.body.at("data").at("actual_date")), "2027-01-19T18:30:00Z");
+    EXPECT_EQ(notices("classes.moved"), 1);
+
+    // Back to normal without a date: the actual date goes too.
+    auto back = as(owner, Method::put, path, json::object{{"status", "normal"}, {"title", "Renamed"}});
+    ASSERT_EQ(back.status, 200) << json::serialize(back.body);
+    EXPECT_EQ(str(back.body.at("data").at("status")), "normal");
+    EXPECT_TRUE(back.body.at("data").at("actual_date").is_null());
+    EXPECT_EQ(str(back.body.at("data").at("title")), "Renamed");
+    EXPECT_EQ(notices("classes.moved"), 2);
+
+    // Moved again, then canceled twice: one notice, the reason kept.
+    ASSERT_EQ(as(owner, Method::put, path, json::object{{"actual_date", "2027-01-20T18:00:00Z"}, {"status", "moved"}}).status,
+              200);
+    for (int i = 0; i < 2; ++i) {
+        auto c = as(owner, Method::post, path + "/cancel", json::object{{"reason", "Flooded mats"}});
+        ASSERT_EQ(c.status, 200) << json::serialize(c.body);
+        EXPECT_EQ(str(c.body.at("data").at("status")), "canceled");
+        EXPECT_EQ(str(c.body.at("data").at("cancel_reason")), "Flooded mats");
+    }
+    EXPECT_EQ(notices("classes.canceled"), 1);
+    EXPECT_EQ(as(owner, Method::put, path, json::object{{"actual_date", "2027-01-21T18:00:00Z"}, {"status", "moved"}}).status,
+              409);
+
+    // Reactivated (twice), it is moved still: its actual date differs from the scheduled one.
+    for (int i = 0; i < 2; ++i) {
+        auto a = as(professor, Method::post, path + "/reactivate");
+        ASSERT_EQ(a.status, 200);
+        EXPECT_EQ(str(a.body.at("data").at("status")), "moved");
+        EXPECT_EQ(str(a.body.at("data").at("actual_date")), "2027-01-20T18:00:00Z");
+    }
+    auto seen = as(student, Method::get, path).body.at("data");
+    EXPECT_TRUE(seen.at("is_enrolled").as_bool());
+    EXPECT_EQ(str(seen.at("enrollment_status")), "booked");
+    EXPECT_EQ(seen.at("participants_count").as_int64(), 1);
+}
+
+TEST_F(ClassesTest, BadClassEditsAreRefusedFieldByField)
+{
+    const auto rule = create_rule(academy, owner, weekly());
+    const auto path =
+        "/api/classes/" + std::to_string(materialise(owner, rule, "2027-01-18T18:00:00Z").body.at("data").at("id").as_int64());
+    struct Case {
+        const char* name;
+        json::object body;
+        std::set<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {"canceled is not an edit", {{"status", "canceled"}}, {"status"}},
+        {"moved without a date", {{"status", "moved"}}, {"actual_date"}},
+        {"malformed date", {{"status", "moved"}, {"actual_date", "2027-13-01T10:00"}}, {"actual_date"}},
+        {"any address", {{"address_id", 3}}, {"address_id"}},
+        {"professor not a member", {{"professor_id", other_owner}}, {"professor_id"}},
+    };
+    for (const auto& c : cases) {
+        auto a = as(owner, Method::put, path, c.body);
+        ASSERT_EQ(a.status, 422) << c.name << ": " << json::serialize(a.body);
+        std::set<std::string> fields;
+        for (const auto& [k, v] : a.body.at("errors").as_object()) fields.insert(std::string(k));
+        EXPECT_EQ(fields, c.fields) << c.name;
+    }
+    EXPECT_EQ(str(as(owner, Method::get, path).body.at("data").at("status")), "normal");
+}
+
+TEST_F(ClassesTest, TheAcademysClassListTakesAClassWhoseScheduledOrActualDateIsInTheWindow)
+{
+    const auto rule = create_rule(academy, owner, weekly());
+    const auto id_of = [&](const char* day) { return materialise(owner, rule, day).body.at("data").at("id").as_int64(); };
+    const auto inside = id_of("2027-01-20T18:00:00Z");
+    const auto moved_in = id_of("2027-01-11T18:00:00Z");
+    const auto moved_out = id_of("2027-01-18T18:00:00Z");
+    id_of("2027-01-25T18:00:00Z");  // outside
+    ASSERT_EQ(as(owner, Method::put, "/api/classes/" + std::to_string(moved_in),
+                 json::object{{"status", "moved"}, {"actual_date", "2027-01-19T18:00:00Z"}})
+                  .status,
+              200);
+    ASSERT_EQ(as(owner, Method::put, "/api/classes/" + std::to_string(moved_out),
+                 json::object{{"status", "moved"}, {"actual_date", "2027-02-19T18:00:00Z"}})
+                  .status,
+              200);
+    auto a = as(student, Method::get,
+                "/api/academies/" + std::to_string(academy) +
+                    "/classes?start_date=2027-01-18T00:00:00Z&end_date=2027-01-24T23:59:59Z");
+    ASSERT_EQ(a.status, 200) << json::serialize(a.body);
+    std::set<std::int64_t> ids;
+    for (const auto& c : a.body.at("data").as_array()) ids.insert(c.at("id").as_int64());
+    EXPECT_EQ(ids, (std::set<std::int64_t>{inside, moved_in, moved_out}));
+    EXPECT_EQ(as(student, Method::get, "/api/academies/" + std::to_string(academy) + "/classes?start_date=soon").status, 422);
 }
 
 TEST_F(ClassesTest, ARuleOfAnotherAcademyIsNotFoundUnderThisOne)
