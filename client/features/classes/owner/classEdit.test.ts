@@ -55,8 +55,8 @@ describe('saving a single class', () => {
 
   it.each([
     ['', '', {}],
-    ['Ab', '', { title: { key: 'validation:title.minLength', min: 3 } }],
-    ['Abc', 'Too short', { description: { key: 'validation:description.minLength', min: 10 } }],
+    ['Ab', '', { title: { min: 3 } }],
+    ['Abc', 'Too short', { description: { min: 10 } }],
     ['Abc', 'Long enough', {}],
   ])('title %j and description %j', (title, description, errors) => {
     expect(validateClassEdit({ title, description })).toEqual(errors);

@@ -41,7 +41,8 @@ export interface ClassEditValues {
   requiredMaterials: string[];
 }
 
-export type ClassEditErrors = Partial<Record<'title' | 'description', { key: string; min: number }>>;
+/** A field shorter than its minimum; the form shows `validation:<field>.minLength` with `min`. */
+export type ClassEditErrors = Partial<Record<'title' | 'description', { min: number }>>;
 
 export const TITLE_MIN = 3;
 export const DESCRIPTION_MIN = 10;
@@ -51,8 +52,8 @@ export function validateClassEdit(values: Pick<ClassEditValues, 'title' | 'descr
   const errors: ClassEditErrors = {};
   const title = values.title.trim();
   const description = values.description.trim();
-  if (title !== '' && title.length < TITLE_MIN) errors.title = { key: 'validation:title.minLength', min: TITLE_MIN };
-  if (description !== '' && description.length < DESCRIPTION_MIN) errors.description = { key: 'validation:description.minLength', min: DESCRIPTION_MIN };
+  if (title !== '' && title.length < TITLE_MIN) errors.title = { min: TITLE_MIN };
+  if (description !== '' && description.length < DESCRIPTION_MIN) errors.description = { min: DESCRIPTION_MIN };
   return errors;
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { endModeOf, initialRuleForm, intervalUnitKey, parseWholeNumber } from '@/features/classes/owner/ruleForm';
+import { endModeOf, initialRuleForm, intervalUnit, parseWholeNumber } from '@/features/classes/owner/ruleForm';
 import type { RecurrenceRule } from '@/features/classes/recurrence/types';
 
 const PARIS = 'Europe/Paris';
@@ -59,14 +59,14 @@ describe('the rule form’s first values', () => {
 });
 
 describe('small field rules', () => {
-  it.each<[Parameters<typeof intervalUnitKey>[0], number | null, string]>([
-    ['monthly', 1, 'classes:form.frequency.month'],
-    ['monthly', 2, 'classes:form.frequency.months'],
-    ['daily', null, 'classes:form.frequency.day'],
-    ['weekly', 3, 'classes:form.frequency.weeks'],
-    ['yearly', 1, 'classes:form.frequency.year'],
+  it.each<[Parameters<typeof intervalUnit>[0], number | null, string]>([
+    ['monthly', 1, 'month'],
+    ['monthly', 2, 'months'],
+    ['daily', null, 'day'],
+    ['weekly', 3, 'weeks'],
+    ['yearly', 1, 'year'],
   ])('the interval help of a %s rule every %s uses %s', (frequency, interval, key) => {
-    expect(intervalUnitKey(frequency, interval)).toBe(key);
+    expect(intervalUnit(frequency, interval)).toBe(key);
   });
 
   it.each<[string, number | null]>([

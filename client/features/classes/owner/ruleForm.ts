@@ -126,15 +126,10 @@ export function parseWholeNumber(text: string): number | null {
   return Number.isNaN(value) ? null : value;
 }
 
-const UNIT_KEYS: Record<Frequency, [string, string]> = {
-  daily: ['classes:form.frequency.day', 'classes:form.frequency.days'],
-  weekly: ['classes:form.frequency.week', 'classes:form.frequency.weeks'],
-  monthly: ['classes:form.frequency.month', 'classes:form.frequency.months'],
-  yearly: ['classes:form.frequency.year', 'classes:form.frequency.years'],
-};
+const UNITS: Record<Frequency, string> = { daily: 'day', weekly: 'week', monthly: 'month', yearly: 'year' };
 
-/** The catalogue key of the interval help's unit: singular for an interval of 1. */
-export function intervalUnitKey(frequency: Frequency, interval: number | null): string {
-  const [one, many] = UNIT_KEYS[frequency];
-  return (interval ?? DEFAULT_INTERVAL) === 1 ? one : many;
+/** The interval help's unit, singular for an interval of 1; the form shows `classes:form.frequency.<unit>`. */
+export function intervalUnit(frequency: Frequency, interval: number | null): string {
+  const unit = UNITS[frequency];
+  return (interval ?? DEFAULT_INTERVAL) === 1 ? unit : `${unit}s`;
 }

@@ -13,21 +13,21 @@ describe('the rule form on submit', () => {
   });
 
   it.each<[string, Partial<RuleFormValues>, Record<string, string>]>([
-    ['a blank title', { title: '   ' }, { title: 'classes:form.errors.titleRequired' }],
-    ['no start', { startDate: null }, { startDate: 'classes:form.errors.startDateRequired' }],
-    ['a weekly rule without days', { byDay: [] }, { byDay: 'classes:form.errors.selectDays' }],
+    ['a blank title', { title: '   ' }, { title: 'titleRequired' }],
+    ['no start', { startDate: null }, { startDate: 'startDateRequired' }],
+    ['a weekly rule without days', { byDay: [] }, { byDay: 'selectDays' }],
     ['a daily rule without days', { frequency: 'daily', byDay: [] }, {}],
-    ['no end date', { untilDay: null }, { untilDay: 'classes:form.errors.untilRequired' }],
-    ['an end date yesterday in the academy', { untilDay: '2026-03-09' }, { untilDay: 'classes:form.errors.untilFuture' }],
+    ['no end date', { untilDay: null }, { untilDay: 'untilRequired' }],
+    ['an end date yesterday in the academy', { untilDay: '2026-03-09' }, { untilDay: 'untilFuture' }],
     ['an end date today in the academy', { untilDay: '2026-03-10' }, {}],
     ['no end date in count mode', { endMode: 'count', untilDay: null, count: 4 }, {}],
-    ['no count', { endMode: 'count', count: null }, { count: 'classes:form.errors.countMin' }],
-    ['a count of 0', { endMode: 'count', count: 0 }, { count: 'classes:form.errors.countMin' }],
+    ['no count', { endMode: 'count', count: null }, { count: 'countMin' }],
+    ['a count of 0', { endMode: 'count', count: 0 }, { count: 'countMin' }],
     ['no end at all', { endMode: 'never', untilDay: null }, {}],
     [
       'several faults at once',
       { title: '', byDay: [], untilDay: null },
-      { title: 'classes:form.errors.titleRequired', byDay: 'classes:form.errors.selectDays', untilDay: 'classes:form.errors.untilRequired' },
+      { title: 'titleRequired', byDay: 'selectDays', untilDay: 'untilRequired' },
     ],
   ])('%s', (_label, changes, errors) => {
     expect(validateRuleForm({ ...valid, ...changes }, now, PARIS)).toEqual(errors);
