@@ -208,4 +208,46 @@ core::Response ClassesService::list_academy_classes(core::Request& r)
     return core::Response::data(std::move(out));
 }
 
+// Classes of every academy where the caller is a validated member (the
+// schedule when no academy is chosen); an administrator's are all classes.
+core::Response ClassesService::list_my_classes(core::Request& r)
+{
+    const auto user = caller(r);
+    const bool admin = r.user && r.user->is_admin;
+    json::array out;
+    db_.read([&](storage::Connection& c) {
+        const auto rows =
+            admin ? c.query(std::string(kClassColumns) + "ORDER BY cl.original_date, cl.id", {user})
+                  : c.query(std::string(kClassColumns) +
+                                "WHERE cl.academy_id IN (SELECT academy_id FROM user_roles WHERE user_id = ? AND status = "
+                                "'validated') ORDER BY cl.original_date, cl.id",
+                            {user, user});
+        for (const auto& row : rows) out.push_back(class_json(c, row));
+    });
+    return core::Response::data(std::move(out));
+}
+
+core::Response ClassesService::update_rule_class(core::Request& r)
+{
+    require_rule_class(r);
+    return update_class(r);
+}
+
+core::Response ClassesService::cancel_rule_class(core::Request& r)
+{
+    require_rule_class(r);
+    cancel_class(r);
+    return core::Response::empty();
+}
+
+void ClassesService::require_rule_class(const core::Request& r)
+{
+    db_.read([&](storage::Connection& c) {
+        if (!c.query_one("SELECT 1 FROM classes cl JOIN recurrence_rules rr ON rr.id = cl.recurrence_rule_id "
+                         "WHERE cl.id = ? AND rr.id = ? AND rr.academy_id = ?",
+                         {r.param_int("classId"), r.param_int("ruleId"), r.param_int("academyId")}))
+            throw core::ApiError(404, "error.not_found");
+    });
+}
+
 }  // namespace veltra::classes

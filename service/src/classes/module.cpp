@@ -88,6 +88,16 @@ void ClassesService::register_routes(core::Router& router)
     router.add(Method::del, one, Access::admin(), h(&ClassesService::delete_class));
     router.add(Method::post, one + "/cancel", class_staff, h(&ClassesService::cancel_class));
     router.add(Method::post, one + "/reactivate", class_staff, h(&ClassesService::reactivate_class));
+    router.add(Method::get, "/api/classes", Access::signed_in(), h(&ClassesService::list_my_classes));
+    router.add(Method::put, rules + "/{ruleId}/classes/{classId}", staff, h(&ClassesService::update_rule_class));
+    router.add(Method::del, rules + "/{ruleId}/classes/{classId}", staff, h(&ClassesService::cancel_rule_class));
+
+    router.add(Method::get, one + "/assistant-professors", class_members, h(&ClassesService::list_assistants));
+    router.add(Method::post, one + "/assistant-professors", class_staff, h(&ClassesService::add_assistant));
+    router.add(Method::post, one + "/assistant-professors/bulk", class_staff, h(&ClassesService::add_assistants_bulk));
+    router.add(Method::del, one + "/assistant-professors/{userId}", class_staff, h(&ClassesService::remove_assistant));
+    router.add(Method::get, one + "/ratings/average", class_members, h(&ClassesService::rating_average));
+    router.add(Method::get, one + "/ratings/summary", class_staff, h(&ClassesService::rating_summary));
 }
 
 std::unique_ptr<core::Module> make_module() { return std::make_unique<ClassesModule>(); }

@@ -38,8 +38,20 @@ private:
     core::Response reactivate_class(core::Request& r);
     core::Response delete_class(core::Request& r);
     core::Response list_academy_classes(core::Request& r);
+    core::Response list_my_classes(core::Request& r);
+    // A rule's class under the rule's path: 404 unless it is that rule's.
+    core::Response update_rule_class(core::Request& r);
+    core::Response cancel_rule_class(core::Request& r);
+    // assistant_routes.cpp
+    core::Response list_assistants(core::Request& r);
+    core::Response add_assistant(core::Request& r);
+    core::Response add_assistants_bulk(core::Request& r);
+    core::Response remove_assistant(core::Request& r);
+    core::Response rating_average(core::Request& r);
+    core::Response rating_summary(core::Request& r);
 
     std::string now_iso() const;
+    void require_rule_class(const core::Request& r);
 
     storage::Database& db_;
     const core::Clock& clock_;

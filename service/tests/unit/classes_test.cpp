@@ -386,6 +386,67 @@ TEST_F(ClassesTest, TheAcademysClassListTakesAClassWhoseScheduledOrActualDateIsI
     EXPECT_EQ(as(student, Method::get, "/api/academies/" + std::to_string(academy) + "/classes?start_date=soon").status, 422);
 }
 
+TEST_F(ClassesTest, AssistantsAreValidatedMembersAddedOnceAndRemoved)
+{
+    const auto rule = create_rule(academy, owner, weekly());
+    const auto path = "/api/classes/" +
+                      std::to_string(materialise(owner, rule, "2027-01-18T18:00:00Z").body.at("data").at("id").as_int64()) +
+                      "/assistant-professors";
+    ASSERT_EQ(as(owner, Method::post, path, json::object{{"userId", professor}}).status, 201);
+    auto bulk = as(professor, Method::post, path + "/bulk", json::object{{"userIds", json::array{professor, owner}}});
+    ASSERT_EQ(bulk.status, 201) << json::serialize(bulk.body);
+    EXPECT_EQ(bulk.body.at("data").at("total").as_int64(), 2);
+
+    // One who is not a validated member refuses the whole call.
+    auto refused = as(owner, Method::post, path + "/bulk", json::object{{"userIds", json::array{student, pending}}});
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_TRUE(refused.body.at("errors").as_object().contains("userIds"));
+    EXPECT_EQ(as(owner, Method::post, path, json::object{{"userId", other_owner}}).status, 422);
+
+    ASSERT_EQ(as(owner, Method::del, path + "/" + std::to_string(owner)).status, 204);
+    auto list = as(student, Method::get, path);
+    ASSERT_EQ(list.status, 200);
+    EXPECT_EQ(list.body.at("data").at("total").as_int64(), 1);
+    EXPECT_EQ(list.body.at("data").at("assistants").at(0).at("userId").as_int64(), professor);
+}
+
+TEST_F(ClassesTest, ARulesClassIsEditedAndCanceledOnlyUnderItsOwnRule)
+{
+    const auto rule = create_rule(academy, owner, weekly());
+    const auto other_rule = create_rule(academy, owner, weekly({{"title", "Other"}}));
+    const auto id = std::to_string(materialise(owner, rule, "2027-01-18T18:00:00Z").body.at("data").at("id").as_int64());
+    const auto under = [&](std::int64_t r) { return rules(academy) + "/" + std::to_string(r) + "/classes/" + id; };
+
+    EXPECT_EQ(as(owner, Method::put, under(other_rule), json::object{{"title", "X"}}).status, 404);
+    EXPECT_EQ(as(owner, Method::del, under(other_rule)).status, 404);
+    auto edited = as(owner, Method::put, under(rule), json::object{{"title", "Renamed"}});
+    ASSERT_EQ(edited.status, 200);
+    EXPECT_EQ(str(edited.body.at("data").at("title")), "Renamed");
+    EXPECT_EQ(as(owner, Method::del, under(rule), json::object{{"reason", "Holiday"}}).status, 204);
+    EXPECT_EQ(str(as(student, Method::get, "/api/classes/" + id).body.at("data").at("status")), "canceled");
+}
+
+TEST_F(ClassesTest, AllClassesAreThoseOfTheCallersAcademies)
+{
+    const auto ours = materialise(owner, create_rule(academy, owner, weekly()), "2027-01-18T18:00:00Z");
+    const auto theirs_rule = create_rule(other_academy, other_owner, weekly());
+    ASSERT_EQ(as(other_owner, Method::put, rules(other_academy) + "/" + std::to_string(theirs_rule) + "/classes",
+                 json::object{{"class_date", "2027-01-18T18:00:00Z"}})
+                  .status,
+              201);
+    const auto ids = [&](std::int64_t user) {
+        std::set<std::int64_t> out;
+        const auto answer = as(user, Method::get, "/api/classes");
+        EXPECT_EQ(answer.status, 200);
+        for (const auto& c : answer.body.at("data").as_array()) out.insert(c.at("id").as_int64());
+        return out;
+    };
+    EXPECT_EQ(ids(student), (std::set<std::int64_t>{ours.body.at("data").at("id").as_int64()}));
+    EXPECT_TRUE(ids(pending).empty());
+    EXPECT_EQ(ids(other_owner).size(), 1u);
+    EXPECT_NE(ids(other_owner), ids(student));
+}
+
 TEST_F(ClassesTest, ARuleOfAnotherAcademyIsNotFoundUnderThisOne)
 {
     const auto theirs = std::to_string(create_rule(other_academy, other_owner, weekly()));
