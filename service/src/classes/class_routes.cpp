@@ -3,6 +3,8 @@
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <limits>
+
 #include "academies/membership.hpp"
 #include "classes/records.hpp"
 #include "classes/service.hpp"
@@ -189,20 +191,28 @@ core::Response ClassesService::delete_class(core::Request& r)
     return core::Response::empty();
 }
 
-// A class is in the window when its scheduled or its actual date is.
+// A class is in the window when its scheduled or its actual date is. With
+// per_page, the list comes in pages (page from 1).
 core::Response ClassesService::list_academy_classes(core::Request& r)
 {
     const auto academy_id = r.param_int("academyId");
     const auto from = r.query_date("start_date");
     const auto to = r.query_date("end_date");
+    const auto per_page = r.query_integer("per_page");
+    const auto page = r.query_integer("page").value_or(1);
+    if (per_page && *per_page < 1) throw core::validation_error({{"per_page", "validation.positive_integer"}});
+    if (page < 1) throw core::validation_error({{"page", "validation.positive_integer"}});
     const auto lo = from ? core::iso8601_utc(*from) : std::string("0000");
     const auto hi = to ? core::iso8601_utc(*to) : std::string("9999");
+    // No page size: every class (a page as large as the count).
+    const std::int64_t limit = per_page.value_or(std::numeric_limits<std::int32_t>::max());
     json::array out;
     db_.read([&](storage::Connection& c) {
-        for (const auto& row : c.query(std::string(kClassColumns) +
-                                           "WHERE cl.academy_id = ? AND ((cl.original_date >= ? AND cl.original_date <= ?) "
-                                           "OR (cl.actual_date >= ? AND cl.actual_date <= ?)) ORDER BY cl.original_date, cl.id",
-                                       {caller(r), academy_id, lo, hi, lo, hi}))
+        for (const auto& row :
+             c.query(std::string(kClassColumns) +
+                         "WHERE cl.academy_id = ? AND ((cl.original_date >= ? AND cl.original_date <= ?) "
+                         "OR (cl.actual_date >= ? AND cl.actual_date <= ?)) ORDER BY cl.original_date, cl.id LIMIT ? OFFSET ?",
+                     {caller(r), academy_id, lo, hi, lo, hi, limit, (page - 1) * limit}))
             out.push_back(class_json(c, row));
     });
     return core::Response::data(std::move(out));

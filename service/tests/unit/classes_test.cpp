@@ -384,6 +384,19 @@ TEST_F(ClassesTest, TheAcademysClassListTakesAClassWhoseScheduledOrActualDateIsI
     for (const auto& c : a.body.at("data").as_array()) ids.insert(c.at("id").as_int64());
     EXPECT_EQ(ids, (std::set<std::int64_t>{inside, moved_in, moved_out}));
     EXPECT_EQ(as(student, Method::get, "/api/academies/" + std::to_string(academy) + "/classes?start_date=soon").status, 422);
+
+    // Pages of two, in date order: the moved-in class (scheduled 11 January) comes first.
+    const auto page = [&](int n) {
+        std::vector<std::int64_t> out;
+        const auto answer =
+            as(owner, Method::get, "/api/academies/" + std::to_string(academy) + "/classes?per_page=2&page=" + std::to_string(n));
+        for (const auto& c : answer.body.at("data").as_array()) out.push_back(c.at("id").as_int64());
+        return out;
+    };
+    EXPECT_EQ(page(1), (std::vector<std::int64_t>{moved_in, moved_out}));
+    EXPECT_EQ(page(2).size(), 2u);
+    EXPECT_EQ(page(2).at(0), inside);
+    EXPECT_TRUE(page(3).empty());
 }
 
 TEST_F(ClassesTest, AssistantsAreValidatedMembersAddedOnceAndRemoved)
