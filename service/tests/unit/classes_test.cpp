@@ -236,6 +236,26 @@ TEST_F(ClassesTest, MaterialisingAnOccurrenceMakesOneClassOnTheRulesInstance)
     EXPECT_EQ(str(list.body.at("data").at(0).at("original_date")), "2027-01-18T18:00:00Z");
 }
 
+TEST_F(ClassesTest, TheAcademysZonePlacesTheRuleAndNamesTheDay)
+{
+    t.db().transaction([&](storage::Connection& c) {
+        c.execute("UPDATE academies SET time_zone = 'America/New_York' WHERE id = ?", {academy});
+    });
+    // Mondays at 19:00 in New York, sent as a wall-clock time.
+    const auto rule = create_rule(academy, owner, weekly({{"start_date", "2027-01-04T19:00"}, {"by_day", json::array{"MO"}}}));
+    EXPECT_EQ(str(as(owner, Method::get, rules(academy)).body.at("data").at(0).at("start_date")), "2027-01-05T00:00:00Z");
+
+    auto monday = materialise(student, rule, "2027-01-18T19:00");
+    ASSERT_EQ(monday.status, 201) << json::serialize(monday.body);
+    EXPECT_EQ(str(monday.body.at("data").at("original_date")), "2027-01-19T00:00:00Z");
+    // That instant is Tuesday in UTC but Monday in New York: the same class.
+    auto again = materialise(student, rule, "2027-01-19T00:00:00Z");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body.at("data").at("id"), monday.body.at("data").at("id"));
+    // Tuesday evening in New York (Wednesday in UTC) is no instance.
+    EXPECT_EQ(materialise(student, rule, "2027-01-20T00:30:00Z").status, 422);
+}
+
 TEST_F(ClassesTest, ConcurrentMaterialisationsOfOneOccurrenceShareOneClass)
 {
     const auto rule = create_rule(academy, owner, weekly());
