@@ -23,7 +23,7 @@ const char* const kAcademyColumns =
     "SELECT id, name, description, address, phone, email, website, instagram_url, facebook_url, size, "
     "profile_picture_id, profile_picture_url, join_code, is_draft, owner_id, slug, has_landing_page, show_description, "
     "show_info, show_schedule, show_team, show_pricing, enable_competition_filtering, cover_picture_id, "
-    "cover_picture_url, created_at, updated_at FROM academies ";
+    "cover_picture_url, created_at, updated_at, time_zone FROM academies ";
 
 json::object academy_from_row(storage::Connection& c, const storage::Row& a, const std::string& lang)
 {
@@ -52,6 +52,8 @@ json::object academy_from_row(storage::Connection& c, const storage::Row& a, con
     o["coverPictureUrl"] = text_or_null(a, 24);
     o["createdAt"] = a.text(25);
     o["updatedAt"] = a.text(26);
+    // The zone the academy's timetable is kept in: clients expand its rules there.
+    o["time_zone"] = a.text(27);
     o["addresses"] = json::array();
     json::array sports;
     for (const auto& s : c.query(std::string(kSportColumns) +

@@ -563,6 +563,7 @@ TEST_F(AcademiesTest, DraftAcademyMakesItsCreatorOwnerOfAnUnpublishedAcademy)
     EXPECT_EQ(a.at("owner_id").as_int64(), nobody);
     EXPECT_EQ(str(a.at("sports").at(0).at("slug")), "jjb");
     EXPECT_EQ(str(a.at("join_code")).size(), 8u);
+    EXPECT_EQ(str(a.at("time_zone")), "Europe/Paris");  // until the owner names another
     auto me = as(nobody, Method::get, "/api/users/me").body.at("data");
     EXPECT_EQ(str(me.at("user_roles").at(0).at("role")), "owner");
     EXPECT_TRUE(me.at("academy").at("is_draft").as_bool());
