@@ -16,6 +16,13 @@ constexpr const char* kMoveFailed = "Failed to move the new app into place";
 
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
+// Why libarchive failed; it may fail without saying (a null message).
+std::string reason(archive* a)
+{
+    const char* text = archive_error_string(a);
+    return text ? text : "no reason given";
+}
+
 Result<Reader> openArchive(std::span<const std::uint8_t> bytes)
 {
     Reader reader(archive_read_new(), archive_read_free);
@@ -23,7 +30,7 @@ Result<Reader> openArchive(std::span<const std::uint8_t> bytes)
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
     if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader.get()));
+        return fail(std::string("the update archive cannot be read: ") + reason(reader.get()));
     }
     return reader;
 }
@@ -53,7 +60,7 @@ Result<int> nextHeader(archive* reader, archive_entry** entry)
 {
     const int r = archive_read_next_header(reader, entry);
     if (r != ARCHIVE_OK && r != ARCHIVE_EOF) {
-        return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader));
+        return fail(std::string("the update archive cannot be read: ") + reason(reader));
     }
     return r;
 }
@@ -90,7 +97,7 @@ Result<std::vector<std::string>> extract(std::span<const std::uint8_t> bytes, co
     auto names = forEachEntry(bytes, [&](archive* reader, archive_entry* entry, const std::string& name) -> Result<void> {
         archive_entry_set_pathname(entry, (destination / name).c_str());
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
-            return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
+            return fail(std::string("unpacking the update failed: ") + reason(writer.get()));
         }
         const void* block;
         size_t size;
@@ -98,20 +105,20 @@ Result<std::vector<std::string>> extract(std::span<const std::uint8_t> bytes, co
         int status;
         while ((status = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
-                return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
+                return fail(std::string("unpacking the update failed: ") + reason(writer.get()));
             }
         }
         if (status != ARCHIVE_EOF) {
-            return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader));
+            return fail(std::string("the update archive cannot be read: ") + reason(reader));
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
+            return fail(std::string("unpacking the update failed: ") + reason(writer.get()));
         }
         return {};
     });
     if (!names) return names.error();
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        return fail(std::string("unpacking the update failed: ") + archive_error_string(writer.get()));
+        return fail(std::string("unpacking the update failed: ") + reason(writer.get()));
     }
     if (names->empty()) return fail("the update archive is empty");
     return names;
@@ -213,7 +220,7 @@ Result<std::vector<std::string>> checkArchiveEntries(std::span<const std::uint8_
 {
     return forEachEntry(bytes, [](archive* reader, archive_entry*, const std::string&) -> Result<void> {
         if (archive_read_data_skip(reader) != ARCHIVE_OK) {
-            return fail(std::string("the update archive cannot be read: ") + archive_error_string(reader));
+            return fail(std::string("the update archive cannot be read: ") + reason(reader));
         }
         return {};
     });
