@@ -6,9 +6,9 @@
 import { createRequire } from 'node:module';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { expandRecurrenceRule } from '../../client/features/classes/recurrence/expandRecurrenceRule';
-import { mergeOccurrencesWithClasses } from '../../client/features/classes/recurrence/mergeOccurrencesWithClasses';
-import type { ClassRecord, RecurrenceRule } from '../../client/features/classes/recurrence/types';
+import { expandRecurrenceRule } from '../../client/features/training/classes/recurrence/expandRecurrenceRule';
+import { mergeOccurrencesWithClasses } from '../../client/features/training/classes/recurrence/mergeOccurrencesWithClasses';
+import type { ClassRecord, RecurrenceRule } from '../../client/features/training/classes/recurrence/types';
 
 const clientRoot = join(import.meta.dirname, '../../client');
 const { RRule } = createRequire(join(clientRoot, 'package.json'))('rrule') as typeof import('rrule');

@@ -3,6 +3,7 @@ import type { RouteDeclaration } from '@/core/routing/routeTypes';
 import { shellRoutes } from '@/core/shell/shellRoutes';
 import { academyRoutes } from '@/features/academy/routes';
 import { accountsRoutes } from '@/features/accounts/routes';
+import { classesRoutes } from '@/features/training/classes/routes';
 import { trainingRoutes } from '@/features/training/routes';
 
 export const FEATURE_ROUTES: readonly (readonly RouteDeclaration[])[] = [
@@ -10,4 +11,5 @@ export const FEATURE_ROUTES: readonly (readonly RouteDeclaration[])[] = [
   accountsRoutes,
   academyRoutes,
   trainingRoutes,
+  classesRoutes,
 ];

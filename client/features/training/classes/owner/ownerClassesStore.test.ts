@@ -6,7 +6,7 @@ import {
   todayFilterStart,
   useOwnerClassesStore,
   type ClassFilters,
-} from '@/features/classes/owner/ownerClassesStore';
+} from '@/features/training/classes/owner/ownerClassesStore';
 
 const store = () => useOwnerClassesStore.getState();
 

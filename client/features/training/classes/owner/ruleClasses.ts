@@ -1,5 +1,5 @@
-import { ownerClassInstant } from '@/features/classes/owner/classFilters';
-import type { ClassRecord } from '@/features/classes/recurrence/types';
+import { ownerClassInstant } from '@/features/training/classes/owner/classFilters';
+import type { ClassRecord } from '@/features/training/classes/recurrence/types';
 
 export type RuleClassesChip = 'all' | 'future' | 'past';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { chipCounts, classesUnderChip } from '@/features/classes/owner/ruleClasses';
-import type { ClassRecord } from '@/features/classes/recurrence/types';
+import { chipCounts, classesUnderChip } from '@/features/training/classes/owner/ruleClasses';
+import type { ClassRecord } from '@/features/training/classes/recurrence/types';
 
 const PARIS = 'Europe/Paris';
 const now = new Date('2026-03-10T18:00:00.000Z');

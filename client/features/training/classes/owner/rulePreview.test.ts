@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { initialRuleForm, type RuleFormValues } from '@/features/classes/owner/ruleForm';
-import { previewOccurrences, previewTitle, previewWeekStart } from '@/features/classes/owner/rulePreview';
+import { initialRuleForm, type RuleFormValues } from '@/features/training/classes/owner/ruleForm';
+import { previewOccurrences, previewTitle, previewWeekStart } from '@/features/training/classes/owner/rulePreview';
 
 const PARIS = 'Europe/Paris';
 const base: RuleFormValues = {

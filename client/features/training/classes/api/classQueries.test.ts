@@ -12,7 +12,7 @@ import {
   ratingAverageQuery,
   recurrenceRulesQuery,
   studentsSummaryQuery,
-} from '@/features/classes/api/classQueries';
+} from '@/features/training/classes/api/classQueries';
 
 const MIN = 60_000;
 

@@ -1,6 +1,6 @@
-import type { RecurrenceRuleInput } from '@/features/classes/api/types';
-import { DEFAULT_DURATION_MIN, DEFAULT_INTERVAL, orderedDays, type RuleFormValues } from '@/features/classes/owner/ruleForm';
-import { DAY_MS, dayNumber, instantOf } from '@/features/classes/recurrence/wallClock';
+import type { RecurrenceRuleInput } from '@/features/training/classes/api/types';
+import { DEFAULT_DURATION_MIN, DEFAULT_INTERVAL, orderedDays, type RuleFormValues } from '@/features/training/classes/owner/ruleForm';
+import { DAY_MS, dayNumber, instantOf } from '@/features/training/classes/recurrence/wallClock';
 
 /**
  * The last instant of a local day in the zone: `until` is the last instant a

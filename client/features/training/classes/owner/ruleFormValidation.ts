@@ -1,5 +1,5 @@
-import type { RuleFormValues } from '@/features/classes/owner/ruleForm';
-import { localDayOf } from '@/features/classes/owner/ruleForm';
+import type { RuleFormValues } from '@/features/training/classes/owner/ruleForm';
+import { localDayOf } from '@/features/training/classes/owner/ruleForm';
 
 /** Why a field is refused; the form shows the text `classes:form.errors.<code>`. */
 export type RuleFormErrorCode = 'titleRequired' | 'startDateRequired' | 'selectDays' | 'untilRequired' | 'untilFuture' | 'countMin';

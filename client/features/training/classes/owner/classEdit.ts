@@ -1,6 +1,6 @@
-import type { ClassUpdate } from '@/features/classes/api/types';
-import type { ClassRecord } from '@/features/classes/recurrence/types';
-import { MINUTE_MS, instantOfText } from '@/features/classes/recurrence/wallClock';
+import type { ClassUpdate } from '@/features/training/classes/api/types';
+import type { ClassRecord } from '@/features/training/classes/recurrence/types';
+import { MINUTE_MS, instantOfText } from '@/features/training/classes/recurrence/wallClock';
 
 const text = (value: unknown) => (typeof value === 'string' && value !== '' ? value : undefined);
 

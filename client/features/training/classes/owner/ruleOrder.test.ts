@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { isRuleActive, nextRuleTableSort, sortRuleCards, sortRuleTable, startMinutes, type RuleColumn } from '@/features/classes/owner/ruleOrder';
-import type { RecurrenceRule } from '@/features/classes/recurrence/types';
+import { isRuleActive, nextRuleTableSort, sortRuleCards, sortRuleTable, startMinutes, type RuleColumn } from '@/features/training/classes/owner/ruleOrder';
+import type { RecurrenceRule } from '@/features/training/classes/recurrence/types';
 
 const PARIS = 'Europe/Paris';
 const now = new Date('2026-03-10T12:00:00.000Z');

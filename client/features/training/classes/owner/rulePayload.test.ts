@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { initialRuleForm, type RuleFormValues } from '@/features/classes/owner/ruleForm';
-import { buildRulePayload, endOfLocalDay } from '@/features/classes/owner/rulePayload';
-import { expandRecurrenceRule } from '@/features/classes/recurrence/expandRecurrenceRule';
+import { initialRuleForm, type RuleFormValues } from '@/features/training/classes/owner/ruleForm';
+import { buildRulePayload, endOfLocalDay } from '@/features/training/classes/owner/rulePayload';
+import { expandRecurrenceRule } from '@/features/training/classes/recurrence/expandRecurrenceRule';
 
 const PARIS = 'Europe/Paris';
 const now = new Date('2026-03-02T10:00:00.000Z');

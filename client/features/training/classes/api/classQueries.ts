@@ -1,8 +1,8 @@
 import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from '@tanstack/react-query';
 import { shouldRetryQuery } from '@/core/api/queryClient';
-import { classesApi } from '@/features/classes/api/classesApi';
-import { classKeys, ruleKeys } from '@/features/classes/api/classKeys';
-import type { ClassRecord } from '@/features/classes/api/types';
+import { classesApi } from '@/features/training/classes/api/classesApi';
+import { classKeys, ruleKeys } from '@/features/training/classes/api/classKeys';
+import type { ClassRecord } from '@/features/training/classes/api/types';
 
 // How long results are served without refetching (stale) and kept unseen (gc).
 const MINUTE_MS = 60_000;

@@ -1,4 +1,4 @@
-import type { ClassRecord, DayOfWeek, Frequency, OccurrenceStatus, RecurrenceRule } from '@/features/classes/recurrence/types';
+import type { ClassRecord, DayOfWeek, Frequency, OccurrenceStatus, RecurrenceRule } from '@/features/training/classes/recurrence/types';
 
 /** A window and page of an academy's classes; each part is sent only when given. */
 export interface ClassesQuery {

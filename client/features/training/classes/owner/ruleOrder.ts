@@ -1,6 +1,6 @@
-import { DAY_ORDER, orderedDaysOfRule } from '@/features/classes/owner/ruleForm';
-import type { RecurrenceRule } from '@/features/classes/recurrence/types';
-import { DAY_MS, MINUTE_MS, instantOfText, wallAt } from '@/features/classes/recurrence/wallClock';
+import { DAY_ORDER, orderedDaysOfRule } from '@/features/training/classes/owner/ruleForm';
+import type { RecurrenceRule } from '@/features/training/classes/recurrence/types';
+import { DAY_MS, MINUTE_MS, instantOfText, wallAt } from '@/features/training/classes/recurrence/wallClock';
 
 const frenchCollator = new Intl.Collator('fr');
 

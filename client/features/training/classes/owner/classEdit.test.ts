@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { buildClassUpdate, dateNotices, validateClassEdit, type ClassEditValues } from '@/features/classes/owner/classEdit';
-import type { ClassRecord } from '@/features/classes/recurrence/types';
+import { buildClassUpdate, dateNotices, validateClassEdit, type ClassEditValues } from '@/features/training/classes/owner/classEdit';
+import type { ClassRecord } from '@/features/training/classes/recurrence/types';
 
 const PARIS = 'Europe/Paris';
 // Wall-clock texts are the academy's; 19:00 in Paris in March is 18:00 UTC.

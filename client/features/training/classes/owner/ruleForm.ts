@@ -1,5 +1,5 @@
-import type { DayOfWeek, Frequency, RecurrenceRule } from '@/features/classes/recurrence/types';
-import { DAY_MS, formatDay, instantOfText, wallAt } from '@/features/classes/recurrence/wallClock';
+import type { DayOfWeek, Frequency, RecurrenceRule } from '@/features/training/classes/recurrence/types';
+import { DAY_MS, formatDay, instantOfText, wallAt } from '@/features/training/classes/recurrence/wallClock';
 
 export type EndMode = 'until' | 'count' | 'never';
 

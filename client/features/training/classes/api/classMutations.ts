@@ -8,11 +8,11 @@ import {
   restoreSnapshot,
   setOwnerClassStatus,
   type CacheSnapshot,
-} from '@/features/classes/api/classCache';
-import { classesApi } from '@/features/classes/api/classesApi';
-import { classKeys } from '@/features/classes/api/classKeys';
-import type { ClassRecord, ClassUpdate, RecurrenceRuleInput } from '@/features/classes/api/types';
-import type { OccurrenceStatus } from '@/features/classes/recurrence/types';
+} from '@/features/training/classes/api/classCache';
+import { classesApi } from '@/features/training/classes/api/classesApi';
+import { classKeys } from '@/features/training/classes/api/classKeys';
+import type { ClassRecord, ClassUpdate, RecurrenceRuleInput } from '@/features/training/classes/api/types';
+import type { OccurrenceStatus } from '@/features/training/classes/recurrence/types';
 
 // Each write is described by an options object (used by its hook, and run
 // directly by the tests against the shared cache).

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { setAuthTokens } from '@/core/api/session';
 import { inMinutes, resetClientState } from '@/tests/clientState';
 import { withTestServer } from '@/tests/serverSetup';
-import { classesApi } from '@/features/classes/api/classesApi';
+import { classesApi } from '@/features/training/classes/api/classesApi';
 
 const server = withTestServer();
 

@@ -1,6 +1,6 @@
-import type { ClassRecord } from '@/features/classes/recurrence/types';
-import { instantOfText } from '@/features/classes/recurrence/wallClock';
-import type { ClassFilters, ClassSort } from '@/features/classes/owner/ownerClassesStore';
+import type { ClassRecord } from '@/features/training/classes/recurrence/types';
+import { instantOfText } from '@/features/training/classes/recurrence/wallClock';
+import type { ClassFilters, ClassSort } from '@/features/training/classes/owner/ownerClassesStore';
 
 const frenchCollator = new Intl.Collator('fr');
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { initialRuleForm, type RuleFormValues } from '@/features/classes/owner/ruleForm';
-import { validateRuleForm } from '@/features/classes/owner/ruleFormValidation';
+import { initialRuleForm, type RuleFormValues } from '@/features/training/classes/owner/ruleForm';
+import { validateRuleForm } from '@/features/training/classes/owner/ruleFormValidation';
 
 const PARIS = 'Europe/Paris';
 // 23:30 UTC on 9 March is already 10 March in Paris.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { ClassRecord } from '@/features/classes/recurrence/types';
-import { filterClasses, sortClasses } from '@/features/classes/owner/classFilters';
-import { defaultClassFilters, type ClassFilters } from '@/features/classes/owner/ownerClassesStore';
+import type { ClassRecord } from '@/features/training/classes/recurrence/types';
+import { filterClasses, sortClasses } from '@/features/training/classes/owner/classFilters';
+import { defaultClassFilters, type ClassFilters } from '@/features/training/classes/owner/ownerClassesStore';
 
 const PARIS = 'Europe/Paris';
 

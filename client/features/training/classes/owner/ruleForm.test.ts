@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { endModeOf, initialRuleForm, intervalUnit, parseWholeNumber } from '@/features/classes/owner/ruleForm';
-import type { RecurrenceRule } from '@/features/classes/recurrence/types';
+import { endModeOf, initialRuleForm, intervalUnit, parseWholeNumber } from '@/features/training/classes/owner/ruleForm';
+import type { RecurrenceRule } from '@/features/training/classes/recurrence/types';
 
 const PARIS = 'Europe/Paris';
 const now = new Date('2026-03-10T09:15:00.000Z');

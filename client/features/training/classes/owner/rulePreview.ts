@@ -1,8 +1,8 @@
-import { buildRulePayload } from '@/features/classes/owner/rulePayload';
-import type { RuleFormValues } from '@/features/classes/owner/ruleForm';
-import { expandRecurrenceRule } from '@/features/classes/recurrence/expandRecurrenceRule';
-import type { Occurrence } from '@/features/classes/recurrence/types';
-import { instantOf, instantOfText, wallAt } from '@/features/classes/recurrence/wallClock';
+import { buildRulePayload } from '@/features/training/classes/owner/rulePayload';
+import type { RuleFormValues } from '@/features/training/classes/owner/ruleForm';
+import { expandRecurrenceRule } from '@/features/training/classes/recurrence/expandRecurrenceRule';
+import type { Occurrence } from '@/features/training/classes/recurrence/types';
+import { instantOf, instantOfText, wallAt } from '@/features/training/classes/recurrence/wallClock';
 
 export const PREVIEW_LIMIT = 200;
 

@@ -9,7 +9,7 @@ import type {
   RecurrenceRule,
   RecurrenceRuleInput,
   StudentRatingSummary,
-} from '@/features/classes/api/types';
+} from '@/features/training/classes/api/types';
 
 const rulesBase = (academyId: number) => `/api/academies/${academyId}/recurrence-rules`;
 const ruleClasses = (academyId: number, ruleId: number) => `${rulesBase(academyId)}/${ruleId}/classes`;

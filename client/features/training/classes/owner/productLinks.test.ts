@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyProductLinkUpdates, productLinkUpdates, productsLinkedTo, type ProductRules } from '@/features/classes/owner/productLinks';
+import { applyProductLinkUpdates, productLinkUpdates, productsLinkedTo, type ProductRules } from '@/features/training/classes/owner/productLinks';
 
 const products: ProductRules[] = [
   { id: 1, recurrence_rules: [{ id: 3 }, { id: 4 }] },

@@ -1,8 +1,8 @@
 import type { QueryKey } from '@tanstack/react-query';
 import { queryClient } from '@/core/api/queryClient';
-import { classKeys, ruleKeys } from '@/features/classes/api/classKeys';
-import type { AssistantList, ClassRecord } from '@/features/classes/api/types';
-import type { OccurrenceStatus } from '@/features/classes/recurrence/types';
+import { classKeys, ruleKeys } from '@/features/training/classes/api/classKeys';
+import type { AssistantList, ClassRecord } from '@/features/training/classes/api/types';
+import type { OccurrenceStatus } from '@/features/training/classes/recurrence/types';
 
 /** Cached entries as they were before an optimistic change, to put back when the call fails. */
 export type CacheSnapshot = ReadonlyArray<readonly [QueryKey, unknown]>;

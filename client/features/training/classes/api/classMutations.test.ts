@@ -4,7 +4,7 @@ import { queryClient } from '@/core/api/queryClient';
 import { setAuthTokens } from '@/core/api/session';
 import { inMinutes, resetClientState } from '@/tests/clientState';
 import { withTestServer } from '@/tests/serverSetup';
-import { classKeys, ruleKeys } from '@/features/classes/api/classKeys';
+import { classKeys, ruleKeys } from '@/features/training/classes/api/classKeys';
 import {
   cancelClassMutation,
   deleteRuleMutation,
@@ -13,8 +13,8 @@ import {
   removeAssistantMutation,
   saveRuleMutation,
   updateClassMutation,
-} from '@/features/classes/api/classMutations';
-import type { AssistantList, ClassRecord, RecurrenceRuleInput } from '@/features/classes/api/types';
+} from '@/features/training/classes/api/classMutations';
+import type { AssistantList, ClassRecord, RecurrenceRuleInput } from '@/features/training/classes/api/types';
 
 const server = withTestServer();
 

@@ -1,0 +1,5 @@
+import type { RouteDeclaration } from '@/core/routing/routeTypes';
+import { classFormRoutes } from '@/features/training/classes/form/routes';
+import { ownerClassRoutes } from '@/features/training/classes/owner/routes';
+
+export const classesRoutes: readonly RouteDeclaration[] = [...classFormRoutes, ...ownerClassRoutes];
