@@ -5,7 +5,8 @@ import { fileURLToPath } from 'node:url';
 export const clientRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const projectRoot = resolve(clientRoot, '..');
 export const buildDir = resolve(projectRoot, process.env.VELTRA_BUILD_DIR ?? 'build');
-export const distDir = join(clientRoot, 'dist');
+/** The built client; VELTRA_CLIENT_DIST names another build (`vite build --outDir DIR`). */
+export const distDir = process.env.VELTRA_CLIENT_DIST ? resolve(process.env.VELTRA_CLIENT_DIST) : join(clientRoot, 'dist');
 export const serviceBinary = join(buildDir, 'service', 'veltra-service');
 export const hostBinary = join(buildDir, 'host', 'veltra-academy');
 export const outputDir = join(clientRoot, 'e2e', 'output');
