@@ -78,7 +78,7 @@ describe('shell layout modes', () => {
     await resize(page, 1500);
     assert.equal(await sidebarWidth(page), 244);
     await page.getByTestId('sidebar-management').click();
-    await page.waitForURL((url) => url.pathname === '/owner/dashboard');
+    await page.waitForURL((url) => url.pathname === '/owner');
     assert.equal(await sidebarWidth(page), 72);
 
     await page.getByTestId('sidebar-collapse').click();

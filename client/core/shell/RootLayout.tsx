@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { lazy, Suspense, useEffect, useRef } from 'react';
 import { Route, Routes, useLocation, useNavigate, type Location } from 'react-router';
 import { isDesktopHost } from '@/core/api/hostBridge';
 import { AppLayout } from '@/core/shell/AppLayout';
@@ -26,6 +26,14 @@ import { ModalRoute } from '@/core/ui/ModalRoute';
 import { ToastHost } from '@/core/ui/ToastHost';
 import { SignedInOverlays } from '@/core/shell/SignedInOverlays';
 
+// The owner area's side menu belongs to the academy feature; it loads with the first owner screen.
+const OwnerSideMenu = lazy(() => import('@/features/academy/owner/OwnerMenu').then((m) => ({ default: m.OwnerSideMenu })));
+const ownerMenu = (
+  <Suspense fallback={null}>
+    <OwnerSideMenu />
+  </Suspense>
+);
+
 function routeElements(routes: readonly ShellRoute[]) {
   return routes.map(({ path, Screen }) => <Route key={path} path={path} element={<Screen />} />);
 }
@@ -37,7 +45,7 @@ function mainRoutes() {
       <Route element={<AuthLayout />}>{routeElements(SIGN_IN_ROUTES)}</Route>
       <Route element={<AppLayout />}>
         <Route element={<TabsLayout />}>{routeElements(TAB_ROUTES)}</Route>
-        <Route element={<OwnerSplitLayout />}>{routeElements(OWNER_ROUTES)}</Route>
+        <Route element={<OwnerSplitLayout menu={ownerMenu} />}>{routeElements(OWNER_ROUTES)}</Route>
         {routeElements(STACK_ROUTES)}
       </Route>
       <Route path="*" element={<NotFoundScreen />} />

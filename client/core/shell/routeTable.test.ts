@@ -77,10 +77,10 @@ describe('sidebar items', () => {
     expect(sidebarItems(shown(roles), 'bottom').map((item) => item.id)).toEqual(ids);
   });
 
-  it('leads Management to the dashboard, active anywhere in the owner area, folding the sidebar', () => {
+  it('leads Management to the management menu, active anywhere in the owner area, folding the sidebar', () => {
     const management = sidebarItems(TABS, 'bottom').find((item) => item.id === 'management');
     expect(management).toMatchObject({
-      path: '/owner/dashboard',
+      path: '/owner',
       activePrefix: '/owner',
       foldsSidebar: true,
       labelKey: 'navigation:routes.owner',

@@ -29,7 +29,7 @@ export interface TabDefinition {
   sidebar?: SidebarPlacement;
 }
 
-/** The main tabs, in bar order. On tablet and desktop the sidebar stands in for them (Management leads to /owner/dashboard there). */
+/** The main tabs, in bar order. On tablet and desktop the sidebar stands in for them (Management leads to the management menu there too). */
 export const TABS: readonly TabDefinition[] = [
   { name: 'index', path: '/', titleKey: 'navigation:routes.index', accessibilityKey: 'navigation:accessibility.agenda', icon: 'calendar-outline', visibility: 'always', sidebar: { id: 'schedule', section: 'main' } },
   { name: 'feed', path: '/feed', titleKey: 'navigation:routes.academy', accessibilityKey: 'navigation:accessibility.academy', icon: 'people-outline', visibility: 'always', sidebar: { id: 'academy', section: 'main' } },
@@ -43,7 +43,7 @@ export const TABS: readonly TabDefinition[] = [
     accessibilityKey: 'navigation:accessibility.owner',
     icon: 'business-outline',
     visibility: 'managers',
-    sidebar: { id: 'management', section: 'bottom', path: '/owner/dashboard', activePrefix: '/owner', foldsSidebar: true },
+    sidebar: { id: 'management', section: 'bottom', activePrefix: '/owner', foldsSidebar: true },
   },
   { name: 'admin', path: '/admin', titleKey: 'navigation:routes.admin', accessibilityKey: 'navigation:accessibility.admin', icon: 'settings-outline', visibility: 'admins', sidebar: { id: 'admin', section: 'bottom' } },
   { name: 'design', path: '/design', titleKey: 'navigation:routes.design', accessibilityKey: 'navigation:accessibility.design', icon: 'color-palette-outline', visibility: 'never' },

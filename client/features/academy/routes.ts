@@ -9,6 +9,13 @@ export const academyRoutes: readonly RouteDeclaration[] = [
     screen: () => import('@/features/academy/components/AcademyGate').then((m) => m.AcademyHomeScreen),
   },
   {
+    path: '/owner',
+    guard: 'signedIn',
+    layout: 'tabs',
+    titleKey: 'navigation:routes.owner',
+    screen: () => import('@/features/academy/owner/OwnerMenuScreen').then((m) => m.OwnerMenuScreen),
+  },
+  {
     path: '/join-academy',
     guard: 'none',
     presentation: 'modal',
