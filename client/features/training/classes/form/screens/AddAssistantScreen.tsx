@@ -1,0 +1,83 @@
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useSearchParams } from 'react-router';
+import { useActiveAcademyId } from '@/core/stores/profileSelectors';
+import { Button, IconButton } from '@/core/ui/Button';
+import { useCloseModal } from '@/core/ui/ModalRoute';
+import { TextField } from '@/core/ui/TextField';
+import { useEscapeKey } from '@/core/ui/useEscapeKey';
+import { useAcademyMembers } from '@/features/training/classes/form/academyMembersApi';
+import { assistantChoices, changesText, memberName, selectionChanges } from '@/features/training/classes/form/memberPicking';
+import { usePickerSelection } from '@/features/training/classes/form/pickerSelection';
+import '@/features/training/components/training.css';
+import '@/features/training/classes/form/components/classForm.css';
+
+function idsParam(text: string | null): number[] {
+  return (text ?? '')
+    .split(',')
+    .map(Number)
+    .filter((id) => Number.isInteger(id) && id > 0);
+}
+
+/** Picks the rule's assistant professors among the validated members; the selection goes back to the form. */
+export function AddAssistantScreen() {
+  const { t } = useTranslation();
+  const close = useCloseModal();
+  const [params] = useSearchParams();
+  const activeAcademyId = useActiveAcademyId();
+  const academyId = idsParam(params.get('academyId'))[0] ?? activeAcademyId;
+  const professorId = idsParam(params.get('professorId'))[0] ?? null;
+  const [initial] = useState(() => idsParam(params.get('existingAssistantIds')));
+  const [selected, setSelected] = useState<number[]>(initial);
+  const [search, setSearch] = useState('');
+  const members = useAcademyMembers(academyId, { limit: 999, status: ['validated'] });
+  useEscapeKey(close);
+  const choices = academyId === null ? [] : assistantChoices(members.data?.members ?? [], academyId, professorId, initial, search);
+  const changes = changesText(selectionChanges(initial, selected));
+
+  const toggle = (id: number) => setSelected((current) => (current.includes(id) ? current.filter((other) => other !== id) : [...current, id]));
+  const save = () => {
+    usePickerSelection.getState().choose({ picker: 'assistants', assistantIds: selected });
+    close();
+  };
+
+  return (
+    <div className="tr-screen" data-testid="add-assistant">
+      <header className="tr-header">
+        <h1>{t('classes:addAssistant.title')}</h1>
+        <IconButton icon="close" label={t('common:buttons.close')} onClick={close} />
+      </header>
+      <TextField
+        name="search"
+        type="search"
+        aria-label={t('classes:addAssistant.searchPlaceholder')}
+        placeholder={t('classes:addAssistant.searchPlaceholder')}
+        value={search}
+        onChange={(event) => setSearch(event.target.value)}
+      />
+      <ul className="cf-picker-list">
+        {choices.map((member) => (
+          <li key={member.id}>
+            <label className="cf-picker-row" data-testid="assistant-row">
+              <span>
+                <span>{memberName(member)}</span>
+                {member.email && <span className="tr-muted"> · {member.email}</span>}
+              </span>
+              <input type="checkbox" checked={selected.includes(member.id)} onChange={() => toggle(member.id)} />
+            </label>
+          </li>
+        ))}
+      </ul>
+      {members.isPending ? (
+        <p className="tr-muted">{t('common:status.loading')}</p>
+      ) : (
+        choices.length === 0 && <p className="tr-muted">{t('classes:addAssistant.empty')}</p>
+      )}
+      <div className="tr-actions">
+        <Button onClick={save} disabled={changes === ''} data-testid="add-assistant-save">
+          {changes === '' ? t('classes:addAssistant.buttons.noChanges') : t('classes:addAssistant.buttons.save', { changes })}
+        </Button>
+      </div>
+    </div>
+  );
+}

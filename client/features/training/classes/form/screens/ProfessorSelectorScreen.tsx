@@ -1,0 +1,85 @@
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useSearchParams } from 'react-router';
+import { useActiveAcademyId } from '@/core/stores/profileSelectors';
+import { IconButton } from '@/core/ui/Button';
+import { useCloseModal } from '@/core/ui/ModalRoute';
+import { TextField } from '@/core/ui/TextField';
+import { useEscapeKey } from '@/core/ui/useEscapeKey';
+import { membershipIn, useAcademyMembers } from '@/features/training/classes/form/academyMembersApi';
+import { memberName, professorChoices } from '@/features/training/classes/form/memberPicking';
+import { usePickerSelection } from '@/features/training/classes/form/pickerSelection';
+import '@/features/training/components/training.css';
+import '@/features/training/classes/form/components/classForm.css';
+
+const idParam = (text: string | null) => {
+  const id = Number(text);
+  return text && Number.isInteger(id) && id > 0 ? id : null;
+};
+
+/** Picks the professor among the academy's members; the choice goes back to the form that opened it. */
+export function ProfessorSelectorScreen() {
+  const { t } = useTranslation();
+  const close = useCloseModal();
+  const [params] = useSearchParams();
+  const currentId = idParam(params.get('currentProfessorId'));
+  const allowClear = params.get('allowClear') === 'true';
+  const academyId = useActiveAcademyId();
+  const members = useAcademyMembers(academyId, { limit: 999 });
+  const [search, setSearch] = useState('');
+  useEscapeKey(close);
+  const choices = professorChoices(members.data?.members ?? [], currentId, search);
+
+  const choose = (professorId: number | null) => {
+    usePickerSelection.getState().choose({ picker: 'professor', professorId });
+    close();
+  };
+
+  return (
+    <div className="tr-screen" data-testid="professor-selector">
+      <header className="tr-header">
+        <h1>{t('common:professorSelector.title')}</h1>
+        <IconButton icon="close" label={t('common:buttons.close')} onClick={close} />
+      </header>
+      <TextField
+        name="search"
+        type="search"
+        aria-label={t('classes:professorSelector.searchPlaceholder')}
+        placeholder={t('classes:professorSelector.searchPlaceholder')}
+        value={search}
+        onChange={(event) => setSearch(event.target.value)}
+      />
+      <ul className="cf-picker-list">
+        {allowClear && currentId !== null && (
+          <li>
+            <button type="button" className="cf-picker-row" onClick={() => choose(null)} data-testid="professor-clear">
+              <span>{t('classes:professorSelector.clear')}</span>
+            </button>
+          </li>
+        )}
+        {choices.map((member) => {
+          const role = academyId === null ? undefined : membershipIn(member, academyId).role;
+          return (
+            <li key={member.id}>
+              <button
+                type="button"
+                className={member.id === currentId ? 'cf-picker-row cf-picker-row--current' : 'cf-picker-row'}
+                aria-current={member.id === currentId ? 'true' : undefined}
+                data-testid="professor-row"
+                onClick={() => choose(member.id)}
+              >
+                <span>{memberName(member)}</span>
+                {role && <span className="tr-muted">{t(`academy:switcher.roles.${role.toLowerCase()}`, { defaultValue: role })}</span>}
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+      {members.isPending ? (
+        <p className="tr-muted">{t('common:status.loading')}</p>
+      ) : (
+        choices.length === 0 && <p className="tr-muted">{t('classes:professorSelector.empty')}</p>
+      )}
+    </div>
+  );
+}
