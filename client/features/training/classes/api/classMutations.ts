@@ -98,13 +98,10 @@ export const removeAssistantMutation = () => ({
   onSettled: refreshAssistants,
 });
 
-/** @keep for the rule form */
 export const useSaveRule = () => useMutation(saveRuleMutation());
-/** @keep for the rule list */
 export const useDeleteRule = () => useMutation(deleteRuleMutation());
 /** @keep for the schedule and the class page, which open occurrences */
 export const useMaterialiseOccurrence = () => useMutation(materialiseMutation());
-/** @keep for the single-class edit form and the class page */
 export const useUpdateClass = () => useMutation(updateClassMutation());
 /** @keep for the platform administration console */
 export const useDeleteClass = () => useMutation(deleteClassMutation());

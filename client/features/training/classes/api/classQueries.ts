@@ -117,11 +117,9 @@ export const studentsSummaryQuery = (classId: number) =>
 
 /** @keep for the schedule views */
 export const useAcademyClasses = (academyId: number | null, window: ClassesWindow) => useQuery(academyClassesQuery(academyId, window));
-/** @keep for the class pages and the single-class edit form */
 export const useClass = (academyId: number, classId: number) => useQuery(classQuery(academyId, classId));
 /** @keep for the schedule views */
 export const useRecurrenceRules = (academyId: number | null) => useQuery(recurrenceRulesQuery(academyId));
-/** @keep for the class administration screens built next */
 export const useOwnerRecurrenceRules = (academyId: number | null) => useQuery(ownerRulesQuery(academyId));
 /** @keep for the class administration screens built next */
 export const useOwnerClasses = (academyId: number | null) => useQuery(ownerClassesQuery(academyId));

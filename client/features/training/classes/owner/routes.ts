@@ -1,4 +1,18 @@
 import type { RouteDeclaration } from '@/core/routing/routeTypes';
 
 /** The owner's timetable screens: rule lists, stored classes, class detail, a rule's classes. */
-export const ownerClassRoutes: readonly RouteDeclaration[] = [];
+export const ownerClassRoutes: readonly RouteDeclaration[] = [
+  {
+    path: '/owner/classes',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    titleKey: 'navigation:routes.ownerClasses',
+    screen: () => import('@/features/training/classes/owner/OwnerClassesScreen').then((m) => m.OwnerClassesScreen),
+  },
+  {
+    path: '/owner/classes/recurrence-rules',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    screen: () => import('@/features/training/classes/owner/RecurrenceRulesScreen').then((m) => m.RecurrenceRulesScreen),
+  },
+];
