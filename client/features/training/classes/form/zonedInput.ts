@@ -1,6 +1,6 @@
 // Date and time fields show and take wall-clock times of the academy's zone,
 // not of the device: an owner abroad still types the academy's 19:00.
-import { DAY_MS, formatDay, formatWall, instantOfText, wallAt } from '@/features/training/classes/recurrence/wallClock';
+import { DAY_MS, formatDay, formatWall, instantOf, instantOfText, parseMoment, wallAt } from '@/features/training/classes/recurrence/wallClock';
 
 /** The value of a date-time field ("yyyy-MM-ddTHH:mm") for an instant's text; empty when unreadable. */
 export function toDateTimeField(text: string | null | undefined, zone: string): string {
@@ -10,8 +10,8 @@ export function toDateTimeField(text: string | null | undefined, zone: string): 
 
 /** The ISO instant a date-time field's value names in the zone; null when empty or malformed. */
 export function fromDateTimeField(value: string, zone: string): string | null {
-  const instant = value === '' ? undefined : instantOfText(value, zone);
-  return instant === undefined ? null : new Date(instant).toISOString();
+  const moment = parseMoment(value);
+  return moment?.kind === 'wall' ? new Date(instantOf(moment.wall, zone)).toISOString() : null;
 }
 
 /** Today's date in the zone, "yyyy-MM-dd" (the earliest end day the form accepts). */
