@@ -1,6 +1,7 @@
 #include "academies/module.hpp"
 
 #include "academies/demo_seed.hpp"
+#include "academies/members.hpp"
 #include "academies/membership.hpp"
 #include "academies/service.hpp"
 #include "core/router.hpp"
@@ -30,6 +31,8 @@ public:
             {"academy.member_owner_managed", "Ce profil est géré par l'académie.", "This profile is managed by the academy."},
             {"academy.cannot_block_owner", "Le propriétaire principal ne peut pas être bloqué.",
              "The main owner cannot be blocked."},
+            {"validation.member_status", "Statut inconnu (validated, blocked, pending_for_approval, owner_managed).",
+             "Unknown status (validated, blocked, pending_for_approval, owner_managed)."},
         };
     }
 
@@ -37,6 +40,7 @@ public:
     {
         auto service = std::make_shared<AcademiesService>(ctx.db, ctx.clock);
         service->register_routes(ctx.router);
+        register_member_routes(ctx.router, ctx.db);
         ctx.services.provide(service);
         auto& db = ctx.db;
         auto lookup = [&db](std::vector<std::string> statuses) -> core::AcademyLookup {

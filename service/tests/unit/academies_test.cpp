@@ -19,11 +19,9 @@ using core::Method;
 namespace {
 
 using test_support::Answer;
+using test_support::kNow;
+using test_support::str;
 
-std::string str(const json::value& v) { return std::string(v.as_string()); }
-
-// now = 2027-01-15T08:00:00Z (the fake clock's start).
-constexpr std::int64_t kNow = 1'800'000'000;
 constexpr std::int64_t kDay = 86400;
 
 class AcademiesTest : public ::testing::Test {
@@ -278,6 +276,11 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
          [&] { return A("/users/" + pending_joiner() + "/block"); },
          nullptr,
          {403, 403, 403, 403, 200, 200}},
+        {"list members",
+         Method::get,
+         [&] { return A("/users?limit=999&status=validated"); },
+         nullptr,
+         {403, 200, 200, 403, 200, 200}},
         {"list sports", Method::get, [] { return std::string("/api/sports"); }, nullptr, {200, 200, 200, 200, 200, 200}},
         {"grades of a sport",
          Method::get,

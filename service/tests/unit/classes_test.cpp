@@ -20,11 +20,8 @@ using core::Method;
 namespace {
 
 using test_support::Answer;
-
-std::string str(const json::value& v) { return std::string(v.as_string()); }
-
-// now = 2027-01-15T08:00:00Z, a Friday (the fake clock's start).
-constexpr std::int64_t kNow = 1'800'000'000;
+using test_support::kNow;
+using test_support::str;
 
 class ClassesTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -19,6 +20,25 @@
 namespace veltra::test_support {
 
 namespace json = boost::json;
+
+namespace {
+// A query string's part decoded as the service's URL parser decodes it: %XX
+// escapes, and "+" for a space.
+std::string query_decoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto hex = [&](std::size_t at) { return std::isxdigit(static_cast<unsigned char>(text[at])) != 0; };
+        if (text[i] == '%' && i + 2 < text.size() && hex(i + 1) && hex(i + 2)) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+}  // namespace
 
 std::string Answer::header(const std::string& name) const
 {
@@ -87,7 +107,8 @@ Answer TestClient::call(core::Method method, const std::string& path, const std:
             const auto amp = rest.find('&');
             const auto pair = rest.substr(0, amp);
             const auto eq = pair.find('=');
-            r.query.emplace_back(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1));
+            r.query.emplace_back(query_decoded(pair.substr(0, eq)),
+                                 eq == std::string::npos ? "" : query_decoded(pair.substr(eq + 1)));
             has_lang |= r.query.back().first == "lang";
             rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
         }

@@ -32,6 +32,13 @@ namespace veltra::test_support {
 
 inline constexpr const char* kDemoPassword = "veltra-demo";
 
+// The fake clock's start, 2027-01-15T08:00:00Z (a Friday), for tests that date
+// their rows around it.
+inline constexpr std::int64_t kNow = 1'800'000'000;
+
+// The text of a JSON string value (throws when it is not one).
+inline std::string str(const boost::json::value& v) { return std::string(v.as_string()); }
+
 struct Answer {
     int status = 0;
     boost::json::value body;
