@@ -105,9 +105,7 @@ export const useMaterialiseOccurrence = () => useMutation(materialiseMutation())
 export const useUpdateClass = () => useMutation(updateClassMutation());
 /** @keep for the platform administration console */
 export const useDeleteClass = () => useMutation(deleteClassMutation());
-/** @keep for the owner class detail and the class page */
 export const useCancelClass = () => useMutation(cancelClassMutation());
-/** @keep for the owner class detail and the class page */
 export const useReactivateClass = () => useMutation(reactivateClassMutation());
 /** @keep for the assistant picker */
 export const useAddAssistant = () => useMutation(addAssistantMutation());

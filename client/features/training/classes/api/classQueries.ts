@@ -121,15 +121,12 @@ export const useClass = (academyId: number, classId: number) => useQuery(classQu
 /** @keep for the schedule views */
 export const useRecurrenceRules = (academyId: number | null) => useQuery(recurrenceRulesQuery(academyId));
 export const useOwnerRecurrenceRules = (academyId: number | null) => useQuery(ownerRulesQuery(academyId));
-/** @keep for the class administration screens built next */
 export const useOwnerClasses = (academyId: number | null) => useQuery(ownerClassesQuery(academyId));
 /** @keep for the class ratings screens */
 export const useOwnerClassPages = (academyId: number | null, ratedFilter?: string) => useInfiniteQuery(ownerClassPagesQuery(academyId, ratedFilter));
-/** @keep for the class administration screens built next */
 export const useClassesByRule = (academyId: number | null, ruleId: number) => useQuery(classesByRuleQuery(academyId, ruleId));
 /** @keep for the class page and the assistant picker */
 export const useClassAssistants = (classId: number) => useQuery(assistantsQuery(classId));
-/** @keep for the class administration screens built next */
 export const useClassRatingAverage = (classId: number) => useQuery(ratingAverageQuery(classId));
 /** @keep for the class administration screens built next */
 export const useClassStudentsSummary = (classId: number) => useQuery(studentsSummaryQuery(classId));

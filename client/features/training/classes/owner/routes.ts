@@ -15,4 +15,22 @@ export const ownerClassRoutes: readonly RouteDeclaration[] = [
     layout: 'ownerSplit',
     screen: () => import('@/features/training/classes/owner/RecurrenceRulesScreen').then((m) => m.RecurrenceRulesScreen),
   },
+  {
+    path: '/owner/classes/created-classes',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    screen: () => import('@/features/training/classes/owner/CreatedClassesScreen').then((m) => m.CreatedClassesScreen),
+  },
+  {
+    path: '/owner/classes/:id',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    screen: () => import('@/features/training/classes/owner/OwnerClassDetailScreen').then((m) => m.OwnerClassDetailScreen),
+  },
+  {
+    path: '/owner/recurrence/:id/occurrences',
+    guard: 'signedIn',
+    layout: 'ownerSplit',
+    screen: () => import('@/features/training/classes/owner/RuleOccurrencesScreen').then((m) => m.RuleOccurrencesScreen),
+  },
 ];
