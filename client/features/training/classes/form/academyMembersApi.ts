@@ -7,7 +7,8 @@ export interface AcademyMember {
   id: number;
   firstName: string;
   lastName: string;
-  email?: string;
+  /** Absent for members whose account the owner manages. */
+  email?: string | null;
   profilePictureUrl?: string | null;
   beltColor?: string | null;
   grade?: string | null;

@@ -2,12 +2,26 @@ import { useTranslation } from 'react-i18next';
 import { useAcademyMembers } from '@/features/training/classes/form/academyMembersApi';
 import { memberName } from '@/features/training/classes/form/memberPicking';
 
-/** The members' names by id (the pickers' list), for the rows that show who was picked. */
-export function useMemberNames(academyId: number | null): (id: number) => string | undefined {
+/** A person as a record names them: a rule's professor or assistants, a class's professor. */
+export interface KnownPerson {
+  id?: unknown;
+  userId?: unknown;
+  firstName?: string;
+  lastName?: string;
+}
+
+/**
+ * Names by id for the rows that show who was picked: from the academy's
+ * member list, else from the people the record itself carries, else "#id".
+ */
+export function useMemberNames(academyId: number | null, known: readonly KnownPerson[] = []): (id: number) => string {
   const members = useAcademyMembers(academyId, { limit: 999 });
   return (id) => {
     const member = members.data?.members.find((candidate) => candidate.id === id);
-    return member ? memberName(member) : undefined;
+    if (member) return memberName(member);
+    const person = known.find((candidate) => (candidate.userId ?? candidate.id) === id);
+    const name = person ? memberName({ firstName: person.firstName ?? '', lastName: person.lastName ?? '' }) : '';
+    return name !== '' ? name : `#${id}`;
   };
 }
 

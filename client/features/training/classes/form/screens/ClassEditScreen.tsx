@@ -11,7 +11,7 @@ import { useUpdateClass } from '@/features/training/classes/api/classMutations';
 import { useClass } from '@/features/training/classes/api/classQueries';
 import type { ClassRecord } from '@/features/training/classes/api/types';
 import { academyTimeZone } from '@/features/training/classes/form/academyZone';
-import { PickedPeople, useMemberNames } from '@/features/training/classes/form/components/PickedPeople';
+import { PickedPeople, useMemberNames, type KnownPerson } from '@/features/training/classes/form/components/PickedPeople';
 import { TagsField } from '@/features/training/classes/form/components/TagsField';
 import { usePickerReturn, usePickerSelection, type PickerResult } from '@/features/training/classes/form/pickerSelection';
 import { fromDateTimeField, toDateTimeField } from '@/features/training/classes/form/zonedInput';
@@ -66,7 +66,7 @@ export function ClassEditScreen() {
   const zone = academyTimeZone(useActiveAcademy());
   const loaded = useClass(academyId ?? 0, classId);
   const record = loaded.data;
-  const nameOf = useMemberNames(academyId);
+  const nameOf = useMemberNames(academyId, record?.professor && typeof record.professor === 'object' ? [record.professor as KnownPerson] : []);
   const updateClass = useUpdateClass();
   const saving = updateClass.isPending;
 
@@ -127,7 +127,7 @@ export function ClassEditScreen() {
     const problem = errors[field];
     return problem ? t(`validation:${field}.minLength`, { min: problem.min }) : undefined;
   };
-  const professorName = values.professorId === null ? undefined : (nameOf(values.professorId) ?? `#${values.professorId}`);
+  const professorName = values.professorId === null ? undefined : nameOf(values.professorId);
 
   return (
     <form

@@ -9,10 +9,11 @@ import { SelectField } from '@/core/ui/SelectField';
 import { TextField } from '@/core/ui/TextField';
 import { showMutationError } from '@/core/ui/mutationError';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
+import { useSports } from '@/features/training/api/referenceHooks';
 import { useSaveRule } from '@/features/training/classes/api/classMutations';
 import { useOwnerRecurrenceRules } from '@/features/training/classes/api/classQueries';
 import { academySports, academyTimeZone } from '@/features/training/classes/form/academyZone';
-import { PickedPeople, useMemberNames } from '@/features/training/classes/form/components/PickedPeople';
+import { PickedPeople, useMemberNames, type KnownPerson } from '@/features/training/classes/form/components/PickedPeople';
 import { PreviewCalendar } from '@/features/training/classes/form/components/PreviewCalendar';
 import { TagsField } from '@/features/training/classes/form/components/TagsField';
 import { WeekdayToggles } from '@/features/training/classes/form/components/WeekdayToggles';
@@ -29,7 +30,7 @@ import {
 } from '@/features/training/classes/owner/ruleForm';
 import { validateRuleForm, type RuleFormErrors } from '@/features/training/classes/owner/ruleFormValidation';
 import { buildRulePayload } from '@/features/training/classes/owner/rulePayload';
-import type { Frequency } from '@/features/training/classes/recurrence/types';
+import type { Frequency, RecurrenceRule } from '@/features/training/classes/recurrence/types';
 import '@/features/training/components/training.css';
 import '@/features/training/classes/form/components/classForm.css';
 
@@ -52,6 +53,13 @@ function applyPickerResult(values: RuleFormValues, result: PickerResult | null):
   return { ...values, assistantIds: result.assistantIds.filter((id) => id !== values.professorId) };
 }
 
+/** The people a stored rule names, for their names before the member list arrives. */
+function peopleOf(rule: RecurrenceRule | undefined): KnownPerson[] {
+  if (!rule) return [];
+  const professor = rule.professor && typeof rule.professor === 'object' ? [rule.professor as KnownPerson] : [];
+  return [...professor, ...(Array.isArray(rule.assistants) ? (rule.assistants as KnownPerson[]) : [])];
+}
+
 const numberField = (value: number | null) => (value === null ? '' : String(value));
 
 export function RuleFormScreen() {
@@ -66,10 +74,12 @@ export function RuleFormScreen() {
   const academyId = useActiveAcademyId();
   const academy = useActiveAcademy();
   const zone = academyTimeZone(academy);
-  const sports = academySports(academy);
+  // The academy's sports, named in the interface language when the catalogue of sports has them.
+  const catalogue = useSports().data;
+  const sports = academySports(academy).map((sport) => ({ ...sport, name: catalogue?.find((known) => known.id === sport.id)?.name ?? sport.name }));
   const rules = useOwnerRecurrenceRules(ruleId === null ? null : academyId);
   const rule = ruleId === null ? undefined : rules.data?.find((candidate) => candidate.id === ruleId);
-  const nameOf = useMemberNames(academyId);
+  const nameOf = useMemberNames(academyId, peopleOf(rule));
   const saveRule = useSaveRule();
   const saving = saveRule.isPending;
 
@@ -147,8 +157,8 @@ export function RuleFormScreen() {
   }
 
   const errorText = (field: keyof RuleFormErrors) => (errors[field] ? t(`classes:form.errors.${errors[field]}`) : undefined);
-  const professorName = values.professorId === null ? undefined : (nameOf(values.professorId) ?? `#${values.professorId}`);
-  const assistantNames = values.assistantIds.map((id) => nameOf(id) ?? `#${id}`);
+  const professorName = values.professorId === null ? undefined : nameOf(values.professorId);
+  const assistantNames = values.assistantIds.map(nameOf);
 
   return (
     <form

@@ -158,11 +158,11 @@ describe('rule form', () => {
     expect(field('title').value).toBe('No-gi');
   });
 
-  it('edits a counted rule in the count mode, and keeps sending count only', async () => {
+  it('edits a counted rule in the count mode, asks before clearing its sport, and keeps sending count only', async () => {
     server.route('GET', RULES, () => ({
       body: {
         data: [
-          { id: 12, title: 'Kids', frequency: 'weekly', interval: 1, start_date: '2030-01-07T17:30:00', by_day: ['TU', 'MO'], count: 10, duration_min: 45 },
+          { id: 12, title: 'Kids', frequency: 'weekly', interval: 1, start_date: '2030-01-07T17:30:00', by_day: ['TU', 'MO'], count: 10, duration_min: 45, sport_id: 1 },
         ],
       },
     }));
@@ -173,11 +173,23 @@ describe('rule form', () => {
     expect(field('untilDay')).toBeNull();
     expect(screen.getByRole('button', { name: 'Monday' }).getAttribute('aria-pressed')).toBe('true');
 
+    expect(field('sportId').value).toBe('1');
+    const clearSport = async (answer: 'Cancel' | 'Confirm') => {
+      fireEvent.change(field('sportId'), { target: { value: '' } });
+      await waitFor(() => expect(useAlertStore.getState().queue[0]?.title).toBe('Remove sport'));
+      const dialog = useAlertStore.getState().queue[0]!;
+      act(() => useAlertStore.getState().answer(dialog.buttons.find((button) => button.text === answer)));
+    };
+    await clearSport('Cancel');
+    await waitFor(() => expect(field('sportId').value).toBe('1'));
+    await clearSport('Confirm');
+    await waitFor(() => expect(field('sportId').value).toBe(''));
+
     fireEvent.change(field('title'), { target: { value: 'Kids club' } });
     fireEvent.click(screen.getByTestId('rule-submit'));
     await waitFor(() => expect(useAlertStore.getState().queue[0]?.message).toBe('This sport is not offered by the academy.'));
     const [body] = sentBodies('PUT', `${RULES}/12`);
-    expect(body).toMatchObject({ title: 'Kids club', count: 10, by_day: ['MO', 'TU'], start_date: '2030-01-07T22:30:00.000Z' });
+    expect(body).toMatchObject({ title: 'Kids club', sport_id: null, count: 10, by_day: ['MO', 'TU'], start_date: '2030-01-07T22:30:00.000Z' });
     expect(body).not.toHaveProperty('until');
     // A failed save keeps the form open.
     expect(screen.getByTestId('rule-form')).toBeTruthy();
