@@ -43,6 +43,7 @@ std::int64_t ensure_academy(storage::Connection& c, const char* name, const char
 }  // namespace
 
 std::optional<std::int64_t> demo_academy_id(storage::Connection& c) { return academy_by_name(c, kDemoAcademy); }
+std::optional<std::int64_t> north_academy_id(storage::Connection& c) { return academy_by_name(c, kNorthAcademy); }
 
 std::string seed_demo_academies(storage::Database& db, const std::string& now_iso)
 {

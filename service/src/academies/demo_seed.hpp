@@ -16,5 +16,7 @@ std::string seed_demo_academies(storage::Database& db, const std::string& now_is
 
 // The demo academy, once seeded (other subsystems add their demo data to it).
 std::optional<std::int64_t> demo_academy_id(storage::Connection& c);
+// "Veltra North Academy", once seeded.
+std::optional<std::int64_t> north_academy_id(storage::Connection& c);
 
 }  // namespace veltra::academies

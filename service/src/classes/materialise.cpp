@@ -2,6 +2,7 @@
 // or is enrolled into one), and a rule's stored classes.
 #include <boost/json/array.hpp>
 
+#include "classes/materialise.hpp"
 #include "classes/records.hpp"
 #include "classes/service.hpp"
 #include "core/body_reader.hpp"
@@ -17,6 +18,40 @@ namespace {
 std::int64_t caller(const core::Request& r) { return r.user ? r.user->id : 0; }
 
 }  // namespace
+
+StoredInstance store_instance(storage::Connection& c, const storage::Row& rule_row, const Instance& instance,
+                              const std::string& now_iso)
+{
+    const auto& rr = rule_row;
+    const auto rule_id = rr.integer(0);
+    const auto original = instant_text(instance.start);
+    const auto existing = [&] {
+        return c.query_one("SELECT id FROM classes WHERE recurrence_rule_id = ? AND original_date = ?", {rule_id, original});
+    };
+    if (const auto id_row = existing()) return {id_row->integer(0), false};
+    const auto duration = rr.optional_integer(10);
+    const auto end =
+        duration ? storage::Value(instant_text(instance.start + std::chrono::minutes(*duration))) : storage::Value(nullptr);
+    const auto opt = [&](std::size_t i) { return rr.is_null(i) ? storage::Value(nullptr) : storage::Value(rr.integer(i)); };
+    const auto id_row = c.query_one(
+        "INSERT INTO classes (academy_id, recurrence_rule_id, title, description, status, original_date, "
+        "start_time, end_time, duration_min, max_capacity, professor_id, sport_id, required_materials, difficulty, "
+        "need_subscription, created_at, updated_at) VALUES (?, ?, ?, ?, 'normal', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT DO NOTHING RETURNING id",
+        {rr.integer(1), rule_id, rr.text(2), rr.is_null(3) ? storage::Value(nullptr) : storage::Value(rr.text(3)), original,
+         original, end, opt(10), opt(11), opt(12), opt(17), rr.text(14),
+         rr.is_null(15) ? storage::Value(nullptr) : storage::Value(rr.text(15)), rr.integer(16), now_iso, now_iso});
+    if (!id_row) {
+        // Another writer made it between our read and our insert.
+        const auto theirs = existing();
+        if (!theirs) throw core::ApiError(503, "error.unavailable");
+        return {theirs->integer(0), false};
+    }
+    c.execute(
+        "INSERT INTO class_assistants (class_id, user_id) SELECT ?, user_id FROM recurrence_rule_assistants WHERE rule_id = ?",
+        {id_row->integer(0), rule_id});
+    return {id_row->integer(0), true};
+}
 
 std::string ClassesService::now_iso() const { return core::iso8601_utc(core::unix_seconds(clock_.now())); }
 
@@ -49,40 +84,9 @@ core::Response ClassesService::materialise(core::Request& r)
         const auto instance = instance_on(stored_rule(*rule_row), day, *zone);
         if (!instance) throw core::validation_error({{"class_date", "validation.no_instance"}});
 
-        const auto original = instant_text(instance->start);
-        const auto existing = [&] {
-            return c.query_one("SELECT id FROM classes WHERE recurrence_rule_id = ? AND original_date = ?", {rule_id, original});
-        };
-        auto id_row = existing();
-        if (!id_row) {
-            const auto& rr = *rule_row;
-            const auto duration = rr.optional_integer(10);
-            const auto end = duration ? storage::Value(instant_text(instance->start + std::chrono::minutes(*duration)))
-                                      : storage::Value(nullptr);
-            const auto opt = [&](std::size_t i) {
-                return rr.is_null(i) ? storage::Value(nullptr) : storage::Value(rr.integer(i));
-            };
-            const auto now = now_iso();
-            id_row = c.query_one(
-                "INSERT INTO classes (academy_id, recurrence_rule_id, title, description, status, original_date, "
-                "start_time, end_time, duration_min, max_capacity, professor_id, sport_id, required_materials, difficulty, "
-                "need_subscription, created_at, updated_at) VALUES (?, ?, ?, ?, 'normal', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                "ON CONFLICT DO NOTHING RETURNING id",
-                {academy_id, rule_id, rr.text(2), rr.is_null(3) ? storage::Value(nullptr) : storage::Value(rr.text(3)), original,
-                 original, end, opt(10), opt(11), opt(12), opt(17), rr.text(14),
-                 rr.is_null(15) ? storage::Value(nullptr) : storage::Value(rr.text(15)), rr.integer(16), now, now});
-            if (id_row) {
-                created = true;
-                c.execute("INSERT INTO class_assistants (class_id, user_id) "
-                          "SELECT ?, user_id FROM recurrence_rule_assistants WHERE rule_id = ?",
-                          {id_row->integer(0), rule_id});
-            } else {
-                // Another writer made it between our read and our insert.
-                id_row = existing();
-                if (!id_row) throw core::ApiError(503, "error.unavailable");
-            }
-        }
-        const auto row = c.query_one(std::string(kClassColumns) + "WHERE cl.id = ?", {caller(r), id_row->integer(0)});
+        const auto stored = store_instance(c, *rule_row, *instance, now_iso());
+        created = stored.created;
+        const auto row = c.query_one(std::string(kClassColumns) + "WHERE cl.id = ?", {caller(r), stored.class_id});
         answer = class_json(c, *row);
     });
     return core::Response::data(std::move(answer), created ? 201 : 200);

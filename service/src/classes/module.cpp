@@ -1,5 +1,6 @@
 #include "classes/module.hpp"
 
+#include "classes/demo_data.hpp"
 #include "classes/service.hpp"
 #include "core/access.hpp"
 #include "core/router.hpp"
@@ -52,6 +53,8 @@ public:
         });
         ctx.services.provide(service);
     }
+
+    std::string seed_demo(core::DemoSeedContext& ctx) override { return seed_demo_timetable(ctx.db, ctx.now_iso); }
 };
 
 }  // namespace

@@ -88,9 +88,22 @@ TEST(MigrationUpgrade, ADatabaseOfTheNumberedMigrationsIsTakenOverAndReadsBack)
         ASSERT_EQ(history.status, 200);
         EXPECT_EQ(history.data().as_array().size(), 2u);  // White, then Blue
 
-        // The demo seed finds everything there already.
-        const auto counts = test_support::row_counts(app.database());
-        EXPECT_TRUE(app.seed_demo("2027-01-15T08:00:00Z").empty());
+        // The demo seed finds everything there already but the timetable,
+        // which that version did not have; a second run adds nothing.
+        auto counts = test_support::row_counts(app.database());
+        const auto lines = app.seed_demo("2027-01-15T08:00:00Z");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("classes: ", 0), 0u) << lines[0];
+        auto seeded = test_support::row_counts(app.database());
+        for (const char* timetable :
+             {"recurrence_rules", "recurrence_rule_assistants", "classes", "class_assistants", "student_classes"}) {
+            EXPECT_GT(seeded[timetable], counts[timetable]) << timetable;
+            counts.erase(timetable);
+            seeded.erase(timetable);
+        }
+        EXPECT_EQ(seeded, counts);
+        counts = test_support::row_counts(app.database());
+        EXPECT_TRUE(app.seed_demo("2027-01-20T08:00:00Z").empty());
         EXPECT_EQ(test_support::row_counts(app.database()), counts);
     }
 
