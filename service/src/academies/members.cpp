@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "academies/membership.hpp"
 #include "core/access.hpp"
 #include "core/errors.hpp"
 #include "core/text.hpp"
@@ -141,6 +142,7 @@ void register_member_routes(core::Router& router, storage::Database& db)
                    json::array members;
                    std::int64_t total = 0;
                    db.read([&](storage::Connection& c) {
+                       if (!academy_exists(c, academy_id)) throw core::ApiError(404, "error.not_found");  // admins only
                        total = c.query("SELECT COUNT(*) " + filter.sql, filter.params).at(0).integer(0);
                        auto params = filter.params;
                        params.emplace_back(q.limit);

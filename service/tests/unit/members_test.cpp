@@ -199,6 +199,15 @@ TEST_F(MembersTest, OnlyValidatedMembersOfTheAcademyReadIt)
     EXPECT_EQ(names(own), (std::vector<std::string>{"Stella", "Xavier"}));
     EXPECT_EQ(str(own.data().at(0).at("role")), "professor");
     EXPECT_EQ(t.client().get("/api/academies/" + std::to_string(academy) + "/users").status, 401);
+    // An administrator reads any academy's list; one that does not exist is not found.
+    std::int64_t admin = 0;
+    t.db().transaction([&](storage::Connection& c) {
+        admin = accounts::create_user(c, accounts::NewUser{"admin@test", "unused", "Ada", "Admin", true, "verified", {}},
+                                      core::iso8601_utc(kNow));
+    });
+    EXPECT_EQ(list(admin).body.at("meta").at("total").as_int64(), 6);
+    EXPECT_EQ(list(admin, "", 999999).status, 404);
+    EXPECT_EQ(list(student, "", 999999).status, 403);
 }
 
 }  // namespace
