@@ -29,6 +29,13 @@ interface StudentRow {
 
 const NEW_PATH = 'Brown belt promotion';
 
+/** Management, then its Graduation Paths row, as a user reaches the paths. */
+async function openGraduationPaths(page: Page): Promise<void> {
+  await page.getByTestId('sidebar-management').click();
+  await page.getByTestId('owner-menu-graduation-paths').click();
+  await page.waitForURL((url) => url.pathname === '/owner/graduation-paths');
+}
+
 describe('graduations and graduation paths of the demo owner', () => {
   let env: AppEnvironment;
   let page: Page;
@@ -86,7 +93,8 @@ describe('graduations and graduation paths of the demo owner', () => {
   });
 
   it('lists the academy paths in grade order', async () => {
-    await page.goto(new URL('/owner/graduation-paths', page.url()).toString());
+    await page.keyboard.press('Escape');
+    await openGraduationPaths(page);
     const table = page.getByTestId('paths-table');
     await table.waitFor();
     const names = await table.locator('tbody tr td:nth-child(2)').allTextContents();
@@ -184,7 +192,8 @@ describe('graduations and graduation paths of the demo owner', () => {
     );
     assert.ok(analytics.data.belts.length > 0);
     await page.keyboard.press('Escape');
-    await page.goto(new URL('/owner/graduation-paths/analytics', page.url()).toString());
+    await openGraduationPaths(page);
+    await page.getByRole('button', { name: 'Average time per belt' }).click();
     await page.getByTestId('analytics-belt').first().waitFor();
     assert.equal(await page.getByTestId('analytics-belt').count(), analytics.data.belts.length);
     assert.match((await page.getByTestId('analytics-belt').first().textContent()) ?? '', /Average time.*Median.*Min.*Max/);
@@ -194,7 +203,8 @@ describe('graduations and graduation paths of the demo owner', () => {
     const paths = await owner.call<PathRecord[]>('GET', `/api/academies/${demoAcademyId}/graduation-paths`);
     const created = paths.data.find((path) => path.name === NEW_PATH);
     assert.ok(created);
-    await page.goto(new URL(`/owner/graduation-paths/${created.id}`, page.url()).toString());
+    await openGraduationPaths(page);
+    await page.getByTestId('paths-table').locator('tr', { hasText: NEW_PATH }).locator('td:nth-child(2) button').click();
     await page.getByTestId('path-detail').getByRole('button', { name: 'Delete' }).click();
     const dialog = page.getByRole('alertdialog');
     await dialog.getByText('Are you sure you want to delete this path?').waitFor();
@@ -220,15 +230,21 @@ describe('graduations and graduation paths of the demo owner', () => {
     assert.equal(me.data.beltColor, 'Black1');
   });
 
-  it('switching academy changes the paths shown', async () => {
-    await page.keyboard.press('Escape');
-    await page.goto(new URL('/owner/graduation-paths', page.url()).toString());
+  it('switching academy changes what the owner may manage', async () => {
+    const history = page.getByTestId('graduation-history');
+    await history.getByRole('button', { name: 'Close', exact: true }).click();
+    await history.waitFor({ state: 'detached' });
+    await openGraduationPaths(page);
     await page.getByTestId('paths-table').waitFor();
+    // In North the demo owner is a student: no management, so no paths to reach.
     await page.getByTestId('academy-switcher').click();
     await page.getByTestId('academy-switcher-sheet').getByText('Veltra North Academy').click();
-    await page.goto(new URL('/owner/graduation-paths', page.url()).toString());
-    // North has no paths of its own.
-    await page.getByTestId('paths-empty').waitFor();
-    assert.equal(await page.getByTestId('paths-table').count(), 0);
+    await page.getByTestId('sidebar-management').waitFor({ state: 'detached' });
+    await page.getByTestId('academy-switcher').click();
+    await page.getByTestId('academy-switcher-sheet').getByText('Veltra Demo Academy').click();
+    await openGraduationPaths(page);
+    await page.getByTestId('paths-table').locator('tbody tr').first().waitFor();
+    const names = await page.getByTestId('paths-table').locator('tbody tr td:nth-child(2)').allTextContents();
+    assert.deepEqual(names, ['Blue belt promotion', 'Purple belt promotion']);
   });
 });

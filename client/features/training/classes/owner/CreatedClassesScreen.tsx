@@ -8,6 +8,7 @@ import { ClassFiltersBar } from '@/features/training/classes/owner/ClassFiltersB
 import { filterClasses, sortClasses } from '@/features/training/classes/owner/classFilters';
 import { OwnerClassCard } from '@/features/training/classes/owner/OwnerClassCard';
 import { narrowsBySearchOrStatus, useOwnerClassesStore } from '@/features/training/classes/owner/ownerClassesStore';
+import { OwnerScreenHeader } from '@/features/training/classes/owner/OwnerScreenHeader';
 import '@/features/training/components/training.css';
 import './ownerClasses.css';
 
@@ -35,9 +36,7 @@ export function CreatedClassesScreen() {
   const narrowed = narrowsBySearchOrStatus(filters);
   return (
     <div className="tr-screen" data-testid="created-classes" ref={top}>
-      <header className="tr-header">
-        <h1>{t('owner:createdClasses.title')}</h1>
-      </header>
+      <OwnerScreenHeader title={t('owner:createdClasses.title')} />
       <ClassFiltersBar />
       {classes.isLoading ? (
         Array.from({ length: 4 }, (_, index) => <div key={index} className="tr-skeleton" aria-hidden="true" />)

@@ -10,19 +10,20 @@ import { useClass, useClassRatingAverage } from '@/features/training/classes/api
 import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
 import { classTimes, clockAt, longDate } from '@/features/training/classes/owner/classDisplay';
 import { useMemberSummaries } from '@/features/training/classes/owner/memberNames';
+import { OwnerScreenHeader, useBackInOwnerArea } from '@/features/training/classes/owner/OwnerScreenHeader';
 import '@/features/training/components/training.css';
 import './ownerClasses.css';
 
 /** A message and the way back, for a class that cannot be shown. */
 function Unavailable({ message, testId }: { message: string; testId: string }) {
   const { t } = useTranslation();
-  const navigate = useNavigate();
+  const back = useBackInOwnerArea();
   return (
     <div className="tr-screen">
       <div className="oc-empty" data-testid={testId}>
         <Icon name="alert-circle-outline" size={48} color="var(--color-error)" />
         <h2>{message}</h2>
-        <Button variant="outline" onClick={() => navigate(-1)}>
+        <Button variant="outline" onClick={back}>
           {t('common:buttons.back')}
         </Button>
       </div>
@@ -43,6 +44,7 @@ export function OwnerClassDetailScreen() {
   const members = useMemberSummaries(academyId);
   const cancel = useCancelClass();
   const reactivate = useReactivateClass();
+  const back = useBackInOwnerArea();
 
   const record = loaded.data;
   if (loaded.isLoading) return <div className="tr-screen tr-skeleton" aria-hidden="true" />;
@@ -53,7 +55,6 @@ export function OwnerClassDetailScreen() {
   const canceled = record.status === 'canceled';
   const professor = typeof record.professor_id === 'number' ? members.data?.get(record.professor_id) : undefined;
   const busy = cancel.isPending || reactivate.isPending;
-  const back = () => navigate(-1);
   const ok = (message: string) => presentAlert(t('common:success.title'), message, [{ text: t('common:buttons.ok'), onPress: back }]);
 
   const cancelClass = async () => {
@@ -94,9 +95,7 @@ export function OwnerClassDetailScreen() {
           {t('owner:classDetail.status.moved')}
         </div>
       )}
-      <header className="tr-header">
-        <h1>{record.title}</h1>
-      </header>
+      <OwnerScreenHeader title={record.title} />
       <section className="oc-section">
         <p className="oc-line" data-testid="class-detail-date">
           <Icon name="calendar-outline" size={16} />

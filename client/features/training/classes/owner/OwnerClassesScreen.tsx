@@ -11,6 +11,7 @@ import { sortRuleCards, type RuleCardOrder } from '@/features/training/classes/o
 import { RulesTable } from '@/features/training/classes/owner/RulesTable';
 import { useOwnerRules } from '@/features/training/classes/owner/useOwnerRules';
 import { useRuleDeletion } from '@/features/training/classes/owner/useRuleDeletion';
+import { OwnerScreenHeader } from '@/features/training/classes/owner/OwnerScreenHeader';
 import '@/features/training/components/training.css';
 import './ownerClasses.css';
 
@@ -33,8 +34,7 @@ export function OwnerClassesScreen() {
 
   return (
     <div className="tr-screen" data-testid="owner-classes">
-      <header className="tr-header oc-header">
-        <h1>{t('owner:menu.classes.title')}</h1>
+      <OwnerScreenHeader title={t('owner:menu.classes.title')}>
         <div className="tr-row oc-header__actions">
           {!desktop && (
             <Button
@@ -50,7 +50,7 @@ export function OwnerClassesScreen() {
             {t('owner:classes.newButton')}
           </Button>
         </div>
-      </header>
+      </OwnerScreenHeader>
       <nav className="oc-links">
         <button type="button" className="oc-link" onClick={() => navigate('/owner/classes/created-classes')} data-testid="owner-classes-created">
           <Icon name="albums-outline" size={18} />

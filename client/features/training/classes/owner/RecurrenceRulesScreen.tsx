@@ -8,6 +8,7 @@ import { RuleCard } from '@/features/training/classes/owner/RuleCard';
 import { sortRuleCards } from '@/features/training/classes/owner/ruleOrder';
 import { useOwnerRules } from '@/features/training/classes/owner/useOwnerRules';
 import { useRuleDeletion } from '@/features/training/classes/owner/useRuleDeletion';
+import { OwnerScreenHeader } from '@/features/training/classes/owner/OwnerScreenHeader';
 import '@/features/training/components/training.css';
 import './ownerClasses.css';
 
@@ -23,12 +24,11 @@ export function RecurrenceRulesScreen() {
   const remove = useRuleDeletion(academyId);
   return (
     <div className="tr-screen" data-testid="recurrence-rules">
-      <header className="tr-header oc-header">
-        <h1>{t('owner:recurrenceRules.title')}</h1>
+      <OwnerScreenHeader title={t('owner:recurrenceRules.title')}>
         <Button icon="add" onClick={() => navigate('/class-form')}>
           {t('owner:recurrenceRules.newButton')}
         </Button>
-      </header>
+      </OwnerScreenHeader>
       {isLoading ? (
         <div className="tr-skeleton" aria-hidden="true" />
       ) : rules.length === 0 ? (

@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useNavigate, useParams } from 'react-router';
+import { useParams } from 'react-router';
 import { Button } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { useClassesByRule } from '@/features/training/classes/api/classQueries';
@@ -10,6 +10,7 @@ import { OwnerClassCard } from '@/features/training/classes/owner/OwnerClassCard
 import { chipCounts, classesUnderChip, type RuleClassesChip } from '@/features/training/classes/owner/ruleClasses';
 import { useOwnerRules } from '@/features/training/classes/owner/useOwnerRules';
 import { formatRecurrencePattern, formatRecurrenceSummary } from '@/features/training/classes/recurrence/recurrenceTexts';
+import { OwnerScreenHeader, useBackInOwnerArea } from '@/features/training/classes/owner/OwnerScreenHeader';
 import '@/features/training/components/training.css';
 import './ownerClasses.css';
 
@@ -22,7 +23,7 @@ const CHIPS: readonly { chip: RuleClassesChip; labelKey: string; emptyKey: strin
 /** A rule's stored classes: its rhythm, then the classes under the chosen chip. */
 export function RuleOccurrencesScreen() {
   const { t } = useTranslation();
-  const navigate = useNavigate();
+  const back = useBackInOwnerArea();
   const { id: param } = useParams();
   const ruleId = Number(param) || 0;
   const zone = useAcademyZone();
@@ -41,7 +42,7 @@ export function RuleOccurrencesScreen() {
         <div className="oc-empty" data-testid="rule-occurrences-not-found">
           <Icon name="alert-circle-outline" size={48} color="var(--color-error)" />
           <h2>{t('owner:recurrenceOccurrences.notFound')}</h2>
-          <Button variant="outline" onClick={() => navigate(-1)}>
+          <Button variant="outline" onClick={back}>
             {t('common:buttons.back')}
           </Button>
         </div>
@@ -51,9 +52,7 @@ export function RuleOccurrencesScreen() {
   const empty = CHIPS.find((entry) => entry.chip === chip);
   return (
     <div className="tr-screen" data-testid="rule-occurrences">
-      <header className="tr-header">
-        <h1>{rule.title}</h1>
-      </header>
+      <OwnerScreenHeader title={rule.title} />
       <section className="oc-section">
         <p className="oc-line">
           <Icon name="repeat-outline" size={16} />
@@ -73,7 +72,8 @@ export function RuleOccurrencesScreen() {
             onClick={() => setChip(entry.chip)}
             data-testid={`rule-occurrences-chip-${entry.chip}`}
           >
-            {t(entry.labelKey)} ({counts[entry.chip]})
+            {t(entry.labelKey)}
+            {classes.data && ` (${counts[entry.chip]})`}
           </button>
         ))}
       </div>
