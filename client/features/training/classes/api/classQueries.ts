@@ -128,5 +128,5 @@ export const useClassesByRule = (academyId: number | null, ruleId: number) => us
 /** @keep for the class page and the assistant picker */
 export const useClassAssistants = (classId: number) => useQuery(assistantsQuery(classId));
 export const useClassRatingAverage = (classId: number) => useQuery(ratingAverageQuery(classId));
-/** @keep for the class administration screens built next */
+/** @keep for the per-student ratings of the owner class detail, once students rate classes */
 export const useClassStudentsSummary = (classId: number) => useQuery(studentsSummaryQuery(classId));
