@@ -15,6 +15,8 @@ interface RuleRecord {
   until: string | null;
   count: number | null;
   duration_min: number;
+  professor_id: number | null;
+  assistant_ids: number[];
 }
 
 const TITLE = 'Evening drills';
@@ -25,6 +27,8 @@ describe("the owner's rule form", () => {
   let page: Page;
   let owner: ServiceSession;
   let academyId: number;
+  let ownerId: number;
+  let professorId: number;
 
   const rulesNamed = async (title: string) => {
     const rules = await owner.call<RuleRecord[]>('GET', `/api/academies/${academyId}/recurrence-rules`);
@@ -38,6 +42,9 @@ describe("the owner's rule form", () => {
     const demo = academies.data.find((academy) => academy.name === 'Veltra Demo Academy');
     academyId = demo?.id ?? 0;
     assert.equal(demo?.time_zone, 'Europe/Paris');
+    ownerId = (await owner.call<{ id: number }>('GET', '/api/users/me')).data.id;
+    const members = await owner.call<{ id: number; email: string }[]>('GET', `/api/academies/${academyId}/users?limit=999`);
+    professorId = members.data.find((member) => member.email === DEMO_ACCOUNTS.professor)?.id ?? 0;
     // A tablet-wide window: the sidebar, and the rule list as cards.
     page = await env.newPage({ path: '/login', width: 1100, height: 900 });
     const cdp = await page.context().newCDPSession(page);
@@ -66,6 +73,23 @@ describe("the owner's rule form", () => {
     await form.getByRole('button', { name: 'Thursday' }).click();
     await form.getByLabel('Number of occurrences').check();
     await form.locator('input[name="count"]').fill('5');
+
+    // The pickers replace the form for a moment; it comes back with what was typed and what was picked.
+    await form.getByTestId('rule-professor-pick').click();
+    const professors = page.getByTestId('professor-selector');
+    await professors.getByText('Paulo Professor').waitFor();
+    const paulo = professors.getByTestId('professor-row').filter({ hasText: 'Paulo Professor' });
+    assert.equal(await paulo.locator('.tr-muted').textContent(), 'Professor', 'each row names the role in the academy');
+    await professors.getByText('Paulo Professor').click();
+    await form.getByTestId('rule-professor-names').getByText('Paulo Professor').waitFor();
+    await form.getByTestId('rule-assistants-pick').click();
+    const assistants = page.getByTestId('add-assistant');
+    await assistants.getByPlaceholder('Search by name or e-mail').fill('owner@demo');
+    await assistants.getByTestId('assistant-row').filter({ hasText: 'Olivia Owner' }).getByRole('checkbox').check();
+    await assistants.getByRole('button', { name: 'Save (+1)' }).click();
+    await form.getByTestId('rule-assistants-names').getByText('Olivia Owner').waitFor();
+    assert.equal(await form.locator('input[name="title"]').inputValue(), TITLE);
+    assert.equal(await form.locator('input[name="count"]').inputValue(), '5');
 
     const preview = form.getByTestId('rule-preview');
     assert.equal(await preview.getByTestId('rule-preview-month').textContent(), 'January 2030');
@@ -96,6 +120,8 @@ describe("the owner's rule form", () => {
     assert.equal(rule.count, 5);
     assert.equal(rule.until, null);
     assert.equal(rule.duration_min, 75);
+    assert.equal(rule.professor_id, professorId);
+    assert.deepEqual(rule.assistant_ids, [ownerId]);
   });
 
   it('finds the rule in the list, edits its title and keeps its schedule', async () => {
