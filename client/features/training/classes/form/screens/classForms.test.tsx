@@ -156,6 +156,29 @@ describe('rule form', () => {
     await screen.findByTestId('rule-form');
     await waitFor(() => expect(screen.getByTestId('rule-assistants-names').textContent).toBe('Olga Owner'));
     expect(field('title').value).toBe('No-gi');
+
+    // The professor can be taken off again.
+    fireEvent.click(screen.getByTestId('rule-professor-pick'));
+    fireEvent.click(await screen.findByTestId('professor-clear'));
+    await screen.findByTestId('rule-form');
+    await waitFor(() => expect(screen.getByTestId('rule-professor-names').textContent).toBe('No professor'));
+    expect(screen.getByTestId('rule-assistants-names').textContent).toBe('Olga Owner');
+  });
+
+  it('goes where it was asked to after a create', async () => {
+    server.route('POST', RULES, () => ({ status: 201, body: { data: { id: 32 } } }));
+    renderAt('/class-form?redirectTo=%2Fadd-assistant');
+    await screen.findByTestId('rule-form');
+    fireEvent.change(field('title'), { target: { value: 'Open mat' } });
+    fireEvent.change(field('frequency'), { target: { value: 'daily' } });
+    fireEvent.click(screen.getByLabelText('No end date'));
+    fireEvent.click(screen.getByTestId('rule-submit'));
+    await screen.findByTestId('add-assistant');
+    expect(window.location.pathname).toBe('/add-assistant');
+    const [body] = sentBodies('POST', RULES);
+    expect(body).not.toHaveProperty('by_day');
+    expect(body).not.toHaveProperty('until');
+    expect(body).not.toHaveProperty('count');
   });
 
   it('edits a counted rule in the count mode, asks before clearing its sport, and keeps sending count only', async () => {
