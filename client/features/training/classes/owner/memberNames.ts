@@ -1,16 +1,9 @@
-import { useQuery } from '@tanstack/react-query';
-import { apiClient, unwrapData } from '@/core/api/apiClient';
+import { useMemo } from 'react';
+import { useAcademyMembers, type AcademyMember } from '@/features/training/classes/form/academyMembersApi';
 
 // Rules and classes name their professor and assistants by id; the owner
-// screens show names, read once from the academy's member list.
-
-interface MemberRow {
-  id: number;
-  firstName?: string;
-  lastName?: string;
-  email?: string | null;
-  beltColor?: string | null;
-}
+// screens show names, read from the academy's member list (the same page the
+// pickers ask for, so both share it).
 
 export interface MemberSummary {
   name: string;
@@ -18,10 +11,9 @@ export interface MemberSummary {
   beltColor?: string;
 }
 
-/** The service's page size limit: every member of a club fits in one page. */
-const MEMBER_PAGE = 1000;
+const EVERY_MEMBER = { limit: 999 } as const;
 
-export function memberSummaries(rows: readonly MemberRow[]): Map<number, MemberSummary> {
+function memberSummaries(rows: readonly AcademyMember[]): Map<number, MemberSummary> {
   return new Map(
     rows.map((row) => [
       row.id,
@@ -34,15 +26,9 @@ export function memberSummaries(rows: readonly MemberRow[]): Map<number, MemberS
   );
 }
 
-export function useMemberSummaries(academyId: number | null) {
-  return useQuery({
-    queryKey: ['owner-member-names', academyId ?? 0],
-    queryFn: async () => {
-      const response = await apiClient.get(`/api/academies/${academyId ?? 0}/users`, { params: { limit: MEMBER_PAGE } });
-      const data = unwrapData<unknown>(response.body);
-      return memberSummaries(Array.isArray(data) ? (data as MemberRow[]) : []);
-    },
-    enabled: academyId !== null,
-    staleTime: 5 * 60_000,
-  });
+/** The academy's members by id, once read. */
+export function useMemberSummaries(academyId: number | null): { data: Map<number, MemberSummary> | undefined } {
+  const members = useAcademyMembers(academyId, EVERY_MEMBER);
+  const data = useMemo(() => (members.data ? memberSummaries(members.data.members) : undefined), [members.data]);
+  return { data };
 }
