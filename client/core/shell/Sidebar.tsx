@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
 import { isSidebarCollapsed, MANAGEMENT_COLLAPSE_BELOW, type LayoutMode } from '@/core/layout/layoutMode';
-import { useSidebarStore } from '@/core/shell/sidebarState';
+import { useSidebarStore } from '@/core/layout/sidebarState';
 import { isTabShown, TABS, type TabDefinition } from '@/core/shell/tabs';
 import { useIsAcademyManager, useIsAdmin } from '@/core/stores/profileSelectors';
 import { Icon } from '@/core/ui/Icon';

@@ -4,7 +4,7 @@ import { MemoryRouter, useLocation, useNavigate } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '@/core/i18n/i18n';
 import { RootLayout } from '@/core/shell/RootLayout';
-import { useSidebarStore } from '@/core/shell/sidebarState';
+import { useSidebarStore } from '@/core/layout/sidebarState';
 import { useOnboardingStore } from '@/core/stores/onboardingStore';
 import { ThemeProvider } from '@/core/theme/ThemeProvider';
 import { configChecker } from '@/core/shell/configCheck';

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { useLayoutMode } from '@/core/layout/layoutMode';
+import { useFoldSidebarForTable } from '@/core/layout/sidebarState';
 import { Button } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
@@ -27,6 +28,7 @@ export function OwnerClassesScreen() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const desktop = useLayoutMode() === 'desktop';
+  useFoldSidebarForTable(desktop);
   const zone = useAcademyZone();
   const { academyId, rules, members, isLoading } = useOwnerRules();
   const remove = useRuleDeletion(academyId);

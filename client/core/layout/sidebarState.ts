@@ -1,4 +1,6 @@
+import { useEffect } from 'react';
 import { create } from 'zustand';
+import { MANAGEMENT_COLLAPSE_BELOW } from '@/core/layout/layoutMode';
 
 export const SIDEBAR_COLLAPSED_KEY = 'sidebar_collapsed';
 
@@ -41,3 +43,16 @@ export const useSidebarStore = create<SidebarState>()((set, get) => ({
   },
   toggle: () => get().setCollapsed(!get().collapsed),
 }));
+
+/**
+ * Wide tables need the room: while `active` (a desktop layout showing one), an
+ * expanded sidebar folds once when the window is narrower than the management
+ * threshold. The user may expand it again.
+ */
+export function useFoldSidebarForTable(active: boolean): void {
+  useEffect(() => {
+    if (!active) return;
+    const { collapsed, setCollapsed } = useSidebarStore.getState();
+    if (!collapsed && window.innerWidth < MANAGEMENT_COLLAPSE_BELOW) setCollapsed(true);
+  }, [active]);
+}
