@@ -57,3 +57,23 @@ export async function dropCachedAssistant(classId: number, userId: number): Prom
   });
   return [[queryKey, previous]];
 }
+
+/**
+ * Shows the requesting user booked in the class wherever a cached `classes`
+ * entry holds it (window lists and the class itself). Returns the entries
+ * as they were.
+ */
+export async function markJoinedInCache(classId: number): Promise<CacheSnapshot> {
+  await queryClient.cancelQueries({ queryKey: classKeys.all() });
+  const joined = (record: ClassRecord) => (record?.id === classId ? { ...record, is_enrolled: true, enrollment_status: 'booked' } : record);
+  const snapshot: (readonly [QueryKey, unknown])[] = [];
+  for (const [queryKey, data] of queryClient.getQueriesData<unknown>({ queryKey: classKeys.all() })) {
+    let next: unknown = data;
+    if (Array.isArray(data) && data.some((record: ClassRecord) => record?.id === classId)) next = data.map(joined);
+    else if (typeof data === 'object' && data !== null && (data as ClassRecord).id === classId) next = joined(data as ClassRecord);
+    if (next === data) continue;
+    snapshot.push([queryKey, data]);
+    queryClient.setQueryData(queryKey, next);
+  }
+  return snapshot;
+}

@@ -23,3 +23,9 @@ export const ruleKeys = {
   list: (academyId: number) => ['recurrence-rules', academyId] as const,
   owner: (academyId: number) => ['owner-recurrence-rules', academyId] as const,
 };
+
+/** Competitions as the schedule reads them (the competitions screens share these keys). */
+export const competitionKeys = {
+  academy: (academyId: number) => ['competitions', academyId] as const,
+  user: (userId: number) => ['user-competitions', userId, false] as const,
+};

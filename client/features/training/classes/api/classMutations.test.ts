@@ -1,5 +1,5 @@
 import { MutationObserver, type QueryKey } from '@tanstack/react-query';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { queryClient } from '@/core/api/queryClient';
 import { setAuthTokens } from '@/core/api/session';
 import { inMinutes, resetClientState } from '@/tests/clientState';
@@ -8,6 +8,8 @@ import { classKeys, ruleKeys } from '@/features/training/classes/api/classKeys';
 import {
   cancelClassMutation,
   deleteRuleMutation,
+  joinClassMutation,
+  leaveClassMutation,
   materialiseMutation,
   reactivateClassMutation,
   removeAssistantMutation,
@@ -206,5 +208,94 @@ describe('removing an assistant', () => {
     queryClient.setQueryData(classKeys.assistants(9), cached);
     await run(removeAssistantMutation(), { classId: 9, userId: 7 });
     expect(seenDuringCall).toEqual(cached);
+  });
+});
+
+// Device zones east and west of UTC: the cached lists must not depend on them.
+describe.each(['Asia/Tokyo', 'America/Sao_Paulo'])('joining on a device in %s', (deviceZone) => {
+  const previous = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = deviceZone;
+  });
+  afterAll(() => {
+    process.env.TZ = previous;
+  });
+
+  const windowKey = classKeys.window(4, '2026-01-04T23:00:00.000Z', '2026-01-05T22:59:59.999Z', 100);
+  const monthKey = classKeys.window(4, '2025-12-25T23:00:00.000Z', '2026-02-07T22:59:59.999Z', 200);
+  const otherWindow = classKeys.window(4, '2026-03-01T23:00:00.000Z', '2026-03-02T22:59:59.999Z', 100);
+  const day: ClassRecord[] = [
+    { id: 9, original_date: '2026-01-05T19:00:00', is_enrolled: false, enrollment_status: null },
+    { id: 10, original_date: '2026-01-05T20:00:00', is_enrolled: false },
+  ];
+  const month: ClassRecord[] = [{ id: 9, original_date: '2026-01-05T19:00:00', is_enrolled: true, enrollment_status: 'canceled' }];
+  const elsewhere: ClassRecord[] = [{ id: 11, original_date: '2026-03-02T19:00:00' }];
+  const detail: ClassRecord = { id: 9, original_date: '2026-01-05T19:00:00', is_enrolled: false };
+
+  function seedLists() {
+    queryClient.setQueryData(windowKey, day);
+    queryClient.setQueryData(monthKey, month);
+    queryClient.setQueryData(otherWindow, elsewhere);
+    queryClient.setQueryData(classKeys.detail(4, 9), detail);
+  }
+
+  const enrolmentIn = (key: QueryKey) => {
+    const data = queryClient.getQueryData<ClassRecord[] | ClassRecord>(key);
+    const record = Array.isArray(data) ? data.find((entry) => entry.id === 9) : data;
+    return [record?.is_enrolled, record?.enrollment_status];
+  };
+
+  it('the class shows booked in every cached list and its own entry before the answer, then all are refreshed', async () => {
+    signedIn();
+    let seenDuringCall: unknown[] = [];
+    server.route('POST', '/api/classes/9/join', () => {
+      seenDuringCall = [windowKey, monthKey, classKeys.detail(4, 9)].map(enrolmentIn);
+      return { status: 204 };
+    });
+    seedLists();
+
+    await run(joinClassMutation(), { classId: 9 });
+
+    expect(seenDuringCall).toEqual([
+      [true, 'booked'],
+      [true, 'booked'],
+      [true, 'booked'],
+    ]);
+    expect(queryClient.getQueryData<ClassRecord[]>(windowKey)?.[1]).toEqual(day[1]);
+    expect(queryClient.getQueryData(otherWindow)).toBe(elsewhere);
+    expect(staleOf([windowKey, monthKey, otherWindow, classKeys.detail(4, 9)])).toHaveLength(4);
+  });
+
+  it.each([
+    ['full', 409, 'Class is full'],
+    ['needing a subscription', 403, 'Subscription required'],
+    ['that has ended', 409, 'Class has ended'],
+  ])('a refused join of a class %s puts every list back as it was', async (_label, status, message) => {
+    signedIn();
+    server.route('POST', '/api/classes/9/join', () => ({ status, body: { message } }));
+    seedLists();
+
+    await expect(run(joinClassMutation(), { classId: 9 })).rejects.toMatchObject({ status });
+
+    expect(queryClient.getQueryData(windowKey)).toEqual(day);
+    expect(queryClient.getQueryData(monthKey)).toEqual(month);
+    expect(queryClient.getQueryData(classKeys.detail(4, 9))).toEqual(detail);
+  });
+
+  it('leaving changes nothing before the answer and refreshes the class lists after it', async () => {
+    signedIn();
+    let seenDuringCall: unknown;
+    server.route('POST', '/api/classes/9/leave', () => {
+      seenDuringCall = enrolmentIn(monthKey);
+      return { status: 204 };
+    });
+    seedLists();
+    queryClient.setQueryData(classKeys.owner(4), []);
+
+    await run(leaveClassMutation(), { classId: 9 });
+
+    expect(seenDuringCall).toEqual([true, 'canceled']);
+    expect(invalidated(windowKey)).toBe(true);
+    expect(invalidated(classKeys.owner(4))).toBe(false);
   });
 });

@@ -5,6 +5,7 @@ import {
   invalidateAfterClassUpdate,
   invalidateAfterRuleChange,
   invalidateAfterStatusChange,
+  markJoinedInCache,
   restoreSnapshot,
   setOwnerClassStatus,
   type CacheSnapshot,
@@ -77,6 +78,22 @@ export const reactivateClassMutation = () => ({
   onSettled: (_result: unknown, _error: unknown, { academyId }: StatusVariables) => invalidateAfterStatusChange(academyId),
 });
 
+type EnrolmentVariables = { classId: number };
+const refreshClasses = () => void queryClient.invalidateQueries({ queryKey: classKeys.all() });
+
+/** Shown as booked before the answer; a refused join puts the cached classes back. */
+export const joinClassMutation = () => ({
+  mutationFn: ({ classId }: EnrolmentVariables) => classesApi.join(classId),
+  onMutate: async ({ classId }: EnrolmentVariables): Promise<Rollback> => ({ snapshot: await markJoinedInCache(classId) }),
+  onError: (_error: unknown, _variables: unknown, context: Rollback | undefined) => restoreSnapshot(context?.snapshot),
+  onSettled: refreshClasses,
+});
+
+export const leaveClassMutation = () => ({
+  mutationFn: ({ classId }: EnrolmentVariables) => classesApi.leave(classId),
+  onSettled: refreshClasses,
+});
+
 type AssistantVariables = { classId: number; userId: number };
 const refreshAssistants = (_result: unknown, _error: unknown, { classId }: { classId: number }) =>
   void queryClient.invalidateQueries({ queryKey: classKeys.assistants(classId) });
@@ -113,3 +130,7 @@ export const useAddAssistant = () => useMutation(addAssistantMutation());
 export const useAddAssistants = () => useMutation(addAssistantsMutation());
 /** @keep for the assistant picker and the class page */
 export const useRemoveAssistant = () => useMutation(removeAssistantMutation());
+/** @keep for the class page */
+export const useJoinClass = () => useMutation(joinClassMutation());
+/** @keep for the class page */
+export const useLeaveClass = () => useMutation(leaveClassMutation());

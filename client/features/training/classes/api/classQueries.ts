@@ -1,7 +1,7 @@
 import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery } from '@tanstack/react-query';
 import { shouldRetryQuery } from '@/core/api/queryClient';
 import { classesApi } from '@/features/training/classes/api/classesApi';
-import { classKeys, ruleKeys } from '@/features/training/classes/api/classKeys';
+import { classKeys, competitionKeys, ruleKeys } from '@/features/training/classes/api/classKeys';
 import type { ClassRecord } from '@/features/training/classes/api/types';
 
 // How long results are served without refetching (stale) and kept unseen (gc).
@@ -11,6 +11,7 @@ const SCHEDULE_GC_MS = 10 * MINUTE_MS;
 const OWNER_RULES_STALE_MS = 5 * MINUTE_MS;
 const OWNER_LISTS_STALE_MS = 3 * MINUTE_MS;
 const OWNER_CLASSES_PAGE_SIZE = 20;
+const USER_COMPETITIONS_STALE_MS = 2 * MINUTE_MS;
 
 /** The schedule and its rules give up after two retries. */
 const retryTwice = (failureCount: number, error: unknown) => failureCount < 2 && shouldRetryQuery(failureCount, error);
@@ -33,7 +34,9 @@ export const academyClassesQuery = (academyId: number | null, window: ClassesWin
     queryFn: () =>
       academyId === null
         ? classesApi.listAll()
-        : classesApi.listForAcademy(academyId, { startDate: window.start, endDate: window.end, perPage: window.perPage }),
+        : window.perPage !== undefined
+          ? classesApi.listWindow(academyId, { startDate: window.start, endDate: window.end, perPage: window.perPage })
+          : classesApi.listForAcademy(academyId, { startDate: window.start, endDate: window.end }),
     staleTime: SCHEDULE_STALE_MS,
     gcTime: SCHEDULE_GC_MS,
     retry: retryTwice,
@@ -115,6 +118,22 @@ export const studentsSummaryQuery = (classId: number) =>
     staleTime: OWNER_LISTS_STALE_MS,
   });
 
+export const academyCompetitionsQuery = (academyId: number | null) =>
+  queryOptions({
+    queryKey: competitionKeys.academy(academyId ?? 0),
+    queryFn: () => classesApi.academyCompetitions(academyId ?? 0),
+    enabled: academyId !== null,
+    staleTime: 0,
+  });
+
+export const userCompetitionsQuery = (userId: number | null) =>
+  queryOptions({
+    queryKey: competitionKeys.user(userId ?? 0),
+    queryFn: () => classesApi.userCompetitions(userId ?? 0),
+    enabled: userId !== null,
+    staleTime: USER_COMPETITIONS_STALE_MS,
+  });
+
 /** @keep for the schedule views */
 export const useAcademyClasses = (academyId: number | null, window: ClassesWindow) => useQuery(academyClassesQuery(academyId, window));
 export const useClass = (academyId: number, classId: number) => useQuery(classQuery(academyId, classId));
@@ -130,3 +149,7 @@ export const useClassAssistants = (classId: number) => useQuery(assistantsQuery(
 export const useClassRatingAverage = (classId: number) => useQuery(ratingAverageQuery(classId));
 /** @keep for the per-student ratings of the owner class detail, once students rate classes */
 export const useClassStudentsSummary = (classId: number) => useQuery(studentsSummaryQuery(classId));
+/** @keep for the schedule views, which show the period's competitions */
+export const useAcademyCompetitions = (academyId: number | null) => useQuery(academyCompetitionsQuery(academyId));
+/** @keep for the schedule views, which show the period's competitions */
+export const useUserCompetitions = (userId: number | null) => useQuery(userCompetitionsQuery(userId));

@@ -5,6 +5,7 @@ import type {
   ClassRecord,
   ClassUpdate,
   ClassesQuery,
+  Competition,
   RatingAverage,
   RecurrenceRule,
   RecurrenceRuleInput,
@@ -43,6 +44,40 @@ export function readAssistants(body: unknown): AssistantList {
   return { assistants, total: finiteOr(record.total, assistants.length) };
 }
 
+/** Never more pages than this in one list, whatever the service answers. */
+const MAX_PAGES = 100;
+
+/**
+ * Every class of the window, page after page while pages come back full: one
+ * page of `per_page` may not hold them all. Stops too when a page brings no
+ * class not seen yet (a service that ignores `page`).
+ */
+async function listEveryPage(academyId: number, query: ClassesQuery & { perPage: number }): Promise<ClassRecord[]> {
+  const seen = new Set<number>();
+  const classes: ClassRecord[] = [];
+  for (let page = 1; page <= MAX_PAGES; page += 1) {
+    const batch = await classesApi.listForAcademy(academyId, { ...query, page });
+    const fresh = batch.filter((record) => !seen.has(record.id));
+    for (const record of fresh) seen.add(record.id);
+    classes.push(...fresh);
+    if (batch.length < query.perPage || fresh.length === 0) break;
+  }
+  return classes;
+}
+
+/** The competitions of the viewer: a list of participations, or those and the followed ones. */
+function competitionsOfParticipations(body: unknown): Competition[] {
+  const data = unwrapData<unknown>(body);
+  const record = (typeof data === 'object' && data !== null ? data : {}) as Record<string, unknown>;
+  const entries = Array.isArray(data) ? data : [record.participations, record.followed].flatMap((list) => (Array.isArray(list) ? list : []));
+  const byId = new Map<number, Competition>();
+  for (const entry of entries as Record<string, unknown>[]) {
+    const competition = (entry?.competition ?? null) as Competition | null;
+    if (competition && typeof competition.id === 'number') byId.set(competition.id, competition);
+  }
+  return [...byId.values()];
+}
+
 /** The service family of classes and recurrence rules. */
 export const classesApi = {
   async listAll(): Promise<ClassRecord[]> {
@@ -52,6 +87,11 @@ export const classesApi = {
   async listForAcademy(academyId: number, query: ClassesQuery = {}): Promise<ClassRecord[]> {
     const response = await apiClient.get(`/api/academies/${academyId}/classes`, { params: queryParams(query) });
     return listOf<ClassRecord>(response.body);
+  },
+
+  /** The whole window, asked `perPage` at a time. */
+  listWindow(academyId: number, query: ClassesQuery & { perPage: number }): Promise<ClassRecord[]> {
+    return listEveryPage(academyId, query);
   },
 
   async get(classId: number): Promise<ClassRecord> {
@@ -72,6 +112,24 @@ export const classesApi = {
 
   async reactivate(classId: number): Promise<void> {
     await apiClient.post(`${classPath(classId)}/reactivate`);
+  },
+
+  /** Enrols the requesting user. */
+  async join(classId: number): Promise<void> {
+    await apiClient.post(`${classPath(classId)}/join`);
+  },
+
+  /** Ends the requesting user's enrolment (the service keeps the row, marked canceled). */
+  async leave(classId: number): Promise<void> {
+    await apiClient.post(`${classPath(classId)}/leave`);
+  },
+
+  async academyCompetitions(academyId: number): Promise<Competition[]> {
+    return listOf<Competition>((await apiClient.get(`/api/academies/${academyId}/competitions`)).body);
+  },
+
+  async userCompetitions(userId: number): Promise<Competition[]> {
+    return competitionsOfParticipations((await apiClient.get(`/api/users/${userId}/competitions`)).body);
   },
 
   async ratingAverage(classId: number): Promise<RatingAverage> {

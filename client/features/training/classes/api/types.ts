@@ -67,4 +67,53 @@ export interface StudentRatingSummary {
   [field: string]: unknown;
 }
 
+/** A person as class records name them (the service sends both spellings of the names). */
+export interface PersonSummary {
+  id: number;
+  firstName?: string;
+  lastName?: string;
+  first_name?: string;
+  last_name?: string;
+  name?: string;
+  profilePictureUrl?: string | null;
+  beltColor?: string | null;
+  [field: string]: unknown;
+}
+
+/** The requesting user's enrolment in a class. */
+export type EnrollmentState = 'booked' | 'attended' | 'canceled';
+
+/** What a class record says about its people, its capacity and the requesting user. */
+export interface ClassViewerFields {
+  is_enrolled?: boolean;
+  enrollment_status?: EnrollmentState | string | null;
+  participants_count?: number;
+  need_rating?: boolean;
+  need_subscription?: boolean;
+  max_capacity?: number | null;
+  professor_id?: number | null;
+  professor?: PersonSummary | null;
+  professors?: PersonSummary[];
+  assistants?: PersonSummary[];
+  assistant_ids?: number[];
+  students?: PersonSummary[];
+  student_classes?: { student?: { id: number }; status?: string }[];
+  materials_count?: number;
+  videos?: unknown[];
+  sport?: { id: number; name?: string; slug?: string } | null;
+}
+
+/** One dated class of an academy, with the requesting user's fields. @keep for the schedule list and the class page */
+export type Class = ClassRecord & ClassViewerFields;
+
+/** A competition as the schedule shows it. */
+export interface Competition {
+  id: number;
+  name: string;
+  city?: string;
+  date: string;
+  endDate?: string | null;
+  [field: string]: unknown;
+}
+
 export type { ClassRecord, RecurrenceRule };
