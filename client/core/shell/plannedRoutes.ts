@@ -30,9 +30,6 @@ export const PLANNED_ROUTES: readonly RouteDescription[] = [
   tab('/admin', 'navigation:routes.admin'),
   tab('/profil', 'navigation:routes.profil'),
   // The signed-in stack.
-  stack('/course-modal'),
-  stack('/courses'),
-  stack('/courses/:id'),
   stack('/competition/:id'),
   stack('/competition/participants'),
   stack('/academy-members'),

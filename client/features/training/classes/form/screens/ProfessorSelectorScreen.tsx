@@ -4,8 +4,13 @@ import { useSearchParams } from 'react-router';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
 import { IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
+import { showMutationError } from '@/core/ui/mutationError';
+import { showToast } from '@/core/ui/toastStore';
 import { TextField } from '@/core/ui/TextField';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
+import { useRemoveAssistant, useUpdateClass } from '@/features/training/classes/api/classMutations';
+import { queryClient } from '@/core/api/queryClient';
+import { assistantsQuery } from '@/features/training/classes/api/classQueries';
 import { membershipIn, useAcademyMembers } from '@/features/training/classes/form/academyMembersApi';
 import { memberName, professorChoices } from '@/features/training/classes/form/memberPicking';
 import { usePickerSelection } from '@/features/training/classes/form/pickerSelection';
@@ -17,7 +22,11 @@ const idParam = (text: string | null) => {
   return text && Number.isInteger(id) && id > 0 ? id : null;
 };
 
-/** Picks the professor among the academy's members; the choice goes back to the form that opened it. */
+/**
+ * Picks the professor among the academy's members. The choice goes back to the
+ * form that opened it or, with a `classId`, is sent as the class's professor;
+ * a new professor who assisted the class is then taken off its assistants.
+ */
 export function ProfessorSelectorScreen() {
   const { t } = useTranslation();
   const close = useCloseModal();
@@ -27,10 +36,38 @@ export function ProfessorSelectorScreen() {
   const academyId = useActiveAcademyId();
   const members = useAcademyMembers(academyId, { limit: 999 });
   const [search, setSearch] = useState('');
+  const classId = idParam(params.get('classId'));
+  const updateClass = useUpdateClass();
+  const removeAssistant = useRemoveAssistant();
   useEscapeKey(close);
   const choices = professorChoices(members.data?.members ?? [], currentId, search);
 
+  const chooseForClass = async (id: number, professorId: number | null) => {
+    let wasAssistant = false;
+    try {
+      const { assistants } = await queryClient.fetchQuery(assistantsQuery(id));
+      wasAssistant = professorId !== null && assistants.some((assistant) => assistant.userId === professorId);
+      await updateClass.mutateAsync({ classId: id, changes: { professor_id: professorId } });
+    } catch (error) {
+      showMutationError(error, { title: t('classes:courseActions.changeProfessor.errorTitle') });
+      return;
+    }
+    let success = t('classes:courseActions.changeProfessor.success');
+    if (wasAssistant && professorId !== null) {
+      try {
+        await removeAssistant.mutateAsync({ classId: id, userId: professorId });
+      } catch {
+        success = t('classes:courseActions.changeProfessor.successWithDuplicate');
+      }
+    }
+    showToast({ type: 'success', title: success });
+    close();
+  };
   const choose = (professorId: number | null) => {
+    if (classId !== null) {
+      if (!updateClass.isPending) void chooseForClass(classId, professorId);
+      return;
+    }
     usePickerSelection.getState().choose({ picker: 'professor', professorId });
     close();
   };
