@@ -2,13 +2,6 @@ import type { RouteDeclaration } from '@/core/routing/routeTypes';
 
 export const academyRoutes: readonly RouteDeclaration[] = [
   {
-    path: '/',
-    guard: 'signedIn',
-    layout: 'tabs',
-    titleKey: 'navigation:routes.index',
-    screen: () => import('@/features/academy/components/AcademyGate').then((m) => m.AcademyHomeScreen),
-  },
-  {
     path: '/owner',
     guard: 'signedIn',
     layout: 'tabs',

@@ -17,18 +17,22 @@ export function AcademyGate({ children }: { children: ReactNode }) {
   return <>{children}</>;
 }
 
-/** The schedule tab's frame until the schedule itself lands: the academy header. */
-export function AcademyHomeScreen() {
+/**
+ * The schedule tab's frame: the gate, then the academy's name headed by the
+ * switcher on narrow windows, then the tab's content (the shell passes it in).
+ */
+export function AcademyHomeFrame({ children }: { children: ReactNode }) {
   const { t } = useTranslation();
   const mode = useLayoutMode();
   const academy = useActiveAcademy();
   return (
     <AcademyGate>
-      <section className="membership-view" data-testid="academy-home">
+      <section className="schedule-home-frame" data-testid="academy-home">
         {mode === 'mobile' && <AcademySwitcher />}
-        <h1 className="membership-view__title" data-testid="academy-home-name">
+        <h1 className="schedule-home-frame__title" data-testid="academy-home-name">
           {academy?.name ?? t('academy:switcher.placeholder')}
         </h1>
+        {children}
       </section>
     </AcademyGate>
   );

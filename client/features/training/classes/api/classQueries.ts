@@ -134,10 +134,8 @@ export const userCompetitionsQuery = (userId: number | null) =>
     staleTime: USER_COMPETITIONS_STALE_MS,
   });
 
-/** @keep for the schedule views */
 export const useAcademyClasses = (academyId: number | null, window: ClassesWindow) => useQuery(academyClassesQuery(academyId, window));
 export const useClass = (academyId: number, classId: number) => useQuery(classQuery(academyId, classId));
-/** @keep for the schedule views */
 export const useRecurrenceRules = (academyId: number | null) => useQuery(recurrenceRulesQuery(academyId));
 export const useOwnerRecurrenceRules = (academyId: number | null) => useQuery(ownerRulesQuery(academyId));
 export const useOwnerClasses = (academyId: number | null) => useQuery(ownerClassesQuery(academyId));

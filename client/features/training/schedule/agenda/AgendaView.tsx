@@ -1,0 +1,138 @@
+import { useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router';
+import { dateOf, monthGrid } from '@/core/calendar/calendarDays';
+import { zonedDay } from '@/core/calendar/zonedDays';
+import { useWindowWidth } from '@/core/layout/layoutMode';
+import { hasScreen } from '@/core/routing/screenRegistry';
+import { useDesignStore } from '@/core/stores/designStore';
+import { useActiveAcademyId, useIsAcademyManager, useUserId } from '@/core/stores/profileSelectors';
+import { IconButton, Button } from '@/core/ui/Button';
+import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
+import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
+import { RadioTabs } from '@/features/training/schedule/RadioTabs';
+import { agendaWindow, shownDays } from './agendaWindow';
+import { dayTitle, monthTitle, weekTitle } from './agendaTexts';
+import { COURSE_PAGE, coursePagePath } from './coursePagePath';
+import { DayStrip } from './DayStrip';
+import { entriesByDay } from './gridEntries';
+import { MonthGrid } from './MonthGrid';
+import { useAgendaItems } from './useAgendaItems';
+import { useNow } from './useNow';
+import { AGENDA_MODES, effectiveMode, movePeriod, type AgendaMode } from './viewMode';
+import { WeekGrid } from './WeekGrid';
+import './agenda.css';
+
+const MINUTE_MS = 60_000;
+/** A horizontal drag longer than this moves the day. */
+const SWIPE_MIN_PX = 60;
+
+/** Keys typed into these move inside them, not the agenda's period. */
+const ownsArrows = (target: EventTarget) => target instanceof HTMLElement && target.closest('[role="radiogroup"], input, textarea, select') !== null;
+
+/** The agenda: day, week or month of the academy's classes, in the academy's zone. */
+export function AgendaView() {
+  const { t, i18n } = useTranslation();
+  const navigate = useNavigate();
+  const zone = useAcademyZone();
+  const academyId = useActiveAcademyId();
+  const viewerId = useUserId();
+  const isStaff = useIsAcademyManager();
+  const storedMode = useDesignStore((state) => state.homeViewMode);
+  const hasPicked = useDesignStore((state) => state.hasSetHomeViewMode);
+  const setHomeViewMode = useDesignStore((state) => state.setHomeViewMode);
+  const mode = effectiveMode(storedMode, hasPicked, isStaff);
+  const windowWidth = useWindowWidth();
+  const now = useNow(MINUTE_MS);
+  const today = zonedDay(now, zone);
+  const [picked, setPicked] = useState<number | null>(null);
+  const anchor = picked ?? today;
+  const window_ = agendaWindow(mode, anchor);
+  const { items } = useAgendaItems(academyId, zone, window_);
+  const byDay = useMemo(
+    () => entriesByDay(items, zone, window_.firstDay, window_.lastDay, mode !== 'month'),
+    [items, zone, window_.firstDay, window_.lastDay, mode],
+  );
+  const days = shownDays(mode, anchor);
+  const swipeFrom = useRef<number | null>(null);
+
+  const open =
+    academyId !== null && hasScreen(COURSE_PAGE) ? (item: ScheduleItem) => navigate(coursePagePath(item, academyId)) : undefined;
+  const showsToday = days.includes(today) && (mode !== 'day' || anchor === today);
+  const goToday = () => setPicked(null);
+  const move = (step: -1 | 1) => setPicked(movePeriod(mode, anchor, step));
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.altKey || event.ctrlKey || event.metaKey || ownsArrows(event.target)) return;
+    if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+      event.preventDefault();
+      move(event.key === 'ArrowLeft' ? -1 : 1);
+    } else if (event.key === 'Home') {
+      event.preventDefault();
+      goToday();
+    }
+  };
+  const onPointerDown = (event: PointerEvent) => {
+    swipeFrom.current = event.pointerType === 'touch' ? event.clientX : null;
+  };
+  const onPointerUp = (event: PointerEvent) => {
+    if (swipeFrom.current === null) return;
+    const distance = event.clientX - swipeFrom.current;
+    swipeFrom.current = null;
+    if (Math.abs(distance) >= SWIPE_MIN_PX) move(distance < 0 ? 1 : -1);
+  };
+
+  const title = mode === 'day' ? dayTitle(anchor) : mode === 'week' ? weekTitle(days[0]!, days[6]!, i18n.language) : monthTitle(anchor, i18n.language);
+  const todayLabel = mode === 'week' ? t('common:time.goToThisWeek') : mode === 'month' ? t('common:time.goToThisMonth') : t('common:time.today');
+
+  return (
+    <div className="agenda" onKeyDown={onKeyDown} data-testid="agenda" data-mode={mode}>
+      <div className="agenda__toolbar">
+        <RadioTabs<AgendaMode>
+          label={t('classes:agenda.viewModeLabel')}
+          options={AGENDA_MODES.map((value) => ({ value, label: t(`common:time.viewMode.${value}`) }))}
+          value={mode}
+          onChange={(value) => setHomeViewMode(value)}
+          testId="agenda-mode"
+        />
+      </div>
+      {mode === 'day' && <DayStrip today={today} selected={anchor} onSelect={(day) => setPicked(day)} />}
+      <div className="agenda__period">
+        <IconButton icon="chevron-back" label={t('classes:agenda.previous')} onClick={() => move(-1)} data-testid="agenda-previous" />
+        <h2 className="agenda__title" data-testid="agenda-title" aria-live="polite">
+          {title}
+        </h2>
+        <IconButton icon="chevron-forward" label={t('classes:agenda.next')} onClick={() => move(1)} data-testid="agenda-next" />
+        {!showsToday && (
+          <Button variant="outline" size="small" onClick={goToday} data-testid="agenda-today">
+            {todayLabel}
+          </Button>
+        )}
+      </div>
+      <p className="agenda__hint">{t('classes:agenda.keyboardHint')}</p>
+      <div className="agenda__content" onPointerDown={mode === 'day' ? onPointerDown : undefined} onPointerUp={mode === 'day' ? onPointerUp : undefined}>
+        {mode === 'month' ? (
+          <MonthGrid rows={monthGrid(anchor)} month={dateOf(anchor)[1]} byDay={byDay} today={today} viewerId={viewerId} windowWidth={windowWidth} onOpen={open} />
+        ) : (
+          <>
+            {mode === 'day' && (byDay.get(anchor) ?? []).length === 0 && (
+              <p className="agenda__empty" data-testid="agenda-empty">
+                {t('common:empty.noEventsToday')}
+              </p>
+            )}
+            <WeekGrid
+              days={days}
+              byDay={byDay}
+              today={today}
+              now={now}
+              zone={zone}
+              viewerId={viewerId}
+              windowWidth={windowWidth}
+              onOpen={open}
+            />
+          </>
+        )}
+      </div>
+    </div>
+  );
+}

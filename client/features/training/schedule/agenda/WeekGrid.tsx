@@ -1,0 +1,110 @@
+import { useEffect, useMemo } from 'react';
+import { useTranslation } from 'react-i18next';
+import { DAY_MS } from '@/core/calendar/calendarDays';
+import { zoneOffset } from '@/core/calendar/zonedDays';
+import { AgendaBox } from './AgendaBox';
+import { wallTime, weekdayName } from './agendaTexts';
+import { boxKind } from './boxKind';
+import type { GridEntry } from './gridEntries';
+import { busiestColumns, dayColumnWidth, HOUR_COLUMN_WIDTH, titleSize } from './gridGeometry';
+import { boxOf, HOUR_HEIGHT, hourRange, layoutEvents } from './layoutEvents';
+import { useElementWidth } from './useElementWidth';
+import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
+
+interface WeekGridProps {
+  days: readonly number[];
+  byDay: ReadonlyMap<number, GridEntry[]>;
+  today: number;
+  now: number;
+  zone: string;
+  viewerId: number | undefined;
+  windowWidth: number;
+  onOpen?: (item: ScheduleItem) => void;
+}
+
+const SCROLL_DELAY_MS = 100;
+
+/** The hour grid of a week (or of one day): a column per day, boxes laid out side by side where they overlap. */
+export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, onOpen }: WeekGridProps) {
+  const { i18n } = useTranslation();
+  // The grid's own inner width (without border and scroll bar) is what the columns share.
+  const [scroller, innerWidth] = useElementWidth(windowWidth);
+  const laidOut = useMemo(() => days.map((day) => layoutEvents(byDay.get(day) ?? [])), [days, byDay]);
+  const range = useMemo(() => hourRange(days.flatMap((day) => byDay.get(day) ?? [])), [days, byDay]);
+  const busiest = busiestColumns(laidOut);
+  const columnWidth = dayColumnWidth({ windowWidth, availableWidth: innerWidth, dayCount: days.length, busiest, hasCompetitions: false });
+  const size = titleSize(busiest);
+  const hours = Array.from({ length: range.last - range.first }, (_, index) => range.first + index);
+  const height = (range.last - range.first) * HOUR_HEIGHT;
+  const todayIndex = days.indexOf(today);
+  const nowWall = now + zoneOffset(now, zone);
+  const nowHours = (nowWall - today * DAY_MS) / 3_600_000;
+  const nowVisible = todayIndex !== -1 && nowHours >= range.first && nowHours <= range.last;
+  const nowTop = (nowHours - range.first) * HOUR_HEIGHT;
+
+  // Shortly after showing the current week, bring today's column and the current hour into view.
+  const showsToday = todayIndex !== -1;
+  useEffect(() => {
+    if (!showsToday) return;
+    const timer = window.setTimeout(() => {
+      const node = scroller.current;
+      if (!node) return;
+      if (node.scrollWidth > node.clientWidth) node.scrollLeft = todayIndex * columnWidth;
+      if (nowVisible) node.scrollTop = Math.max(0, nowTop - HOUR_HEIGHT);
+    }, SCROLL_DELAY_MS);
+    return () => window.clearTimeout(timer);
+    // Only when the shown period changes, not on every minute tick.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [showsToday, days[0]]);
+
+  const gridWidth = HOUR_COLUMN_WIDTH + columnWidth * days.length;
+  return (
+    <div className="week-grid" ref={scroller} data-testid="week-grid" style={{ ['--day-width' as string]: `${columnWidth}px` }}>
+      <div className="week-grid__inner" style={{ width: gridWidth }}>
+        <div className="week-grid__head">
+          <div className="week-grid__corner" style={{ width: HOUR_COLUMN_WIDTH }} />
+          {days.map((day) => (
+            <div key={day} className={`week-grid__day-head${day === today ? ' week-grid__day-head--today' : ''}`} style={{ width: columnWidth }}>
+              <span>{weekdayName(day, i18n.language, 'short')}</span>
+              <strong>{new Date(day * DAY_MS).getUTCDate()}</strong>
+            </div>
+          ))}
+        </div>
+        <div className="week-grid__body" style={{ height }}>
+          <div className="week-grid__hours" style={{ width: HOUR_COLUMN_WIDTH }}>
+            {hours.map((hour) => (
+              <div key={hour} className="week-grid__hour" style={{ height: HOUR_HEIGHT }}>
+                {String(hour).padStart(2, '0')}:00
+              </div>
+            ))}
+          </div>
+          {days.map((day, index) => (
+            <div key={day} className={`week-grid__column${day === today ? ' week-grid__column--today' : ''}`} style={{ width: columnWidth }} data-testid={`week-column-${index}`}>
+              {laidOut[index]!.map((placed) => (
+                <AgendaBox
+                  key={placed.entry.key}
+                  entry={placed.entry}
+                  box={boxOf(placed, range, columnWidth)}
+                  kind={boxKind(placed.entry.item, placed.entry.end, viewerId, now)}
+                  titleSize={size}
+                  onOpen={onOpen ? () => onOpen(placed.entry.item) : undefined}
+                />
+              ))}
+            </div>
+          ))}
+          {nowVisible && (
+            <div className="week-grid__now" style={{ top: nowTop }} data-testid="now-line">
+              <span className="week-grid__now-label" style={{ width: HOUR_COLUMN_WIDTH }}>
+                {wallTime(nowWall, i18n.language)}
+              </span>
+              <span
+                className="week-grid__now-today"
+                style={{ left: HOUR_COLUMN_WIDTH + todayIndex * columnWidth, width: columnWidth }}
+              />
+            </div>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
