@@ -130,7 +130,5 @@ export const useAddAssistant = () => useMutation(addAssistantMutation());
 export const useAddAssistants = () => useMutation(addAssistantsMutation());
 /** @keep for the assistant picker and the class page */
 export const useRemoveAssistant = () => useMutation(removeAssistantMutation());
-/** @keep for the class page */
 export const useJoinClass = () => useMutation(joinClassMutation());
-/** @keep for the class page */
 export const useLeaveClass = () => useMutation(leaveClassMutation());

@@ -103,7 +103,7 @@ export interface ClassViewerFields {
   sport?: { id: number; name?: string; slug?: string } | null;
 }
 
-/** One dated class of an academy, with the requesting user's fields. @keep for the schedule list and the class page */
+/** One dated class of an academy, with the requesting user's fields. */
 export type Class = ClassRecord & ClassViewerFields;
 
 /** A competition as the schedule shows it. */
