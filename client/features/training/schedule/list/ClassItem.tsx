@@ -48,7 +48,7 @@ function Action({ status, relation, needRating, locked, busy, onEnroll }: Action
   const { t } = useTranslation();
   if (status === 'can_enroll') {
     return (
-      <Button size="small" className="class-item__enroll" icon={locked ? 'lock-closed' : undefined} loading={busy} onClick={onEnroll}>
+      <Button size="small" className="class-item__enroll" icon={locked ? 'lock-closed' : undefined} loading={busy} onClick={onEnroll} data-testid="class-item-enroll">
         {t('classes:classItem.action.enroll')}
       </Button>
     );
@@ -63,7 +63,11 @@ function Action({ status, relation, needRating, locked, busy, onEnroll }: Action
           : null;
   if (badge === null) return null;
   const key = needRating ? 'toRate' : badge;
-  return <span className={`class-item__badge class-item__badge--${key}`}>{t(`classes:classItem.badges.${key}`)}</span>;
+  return (
+    <span className={`class-item__badge class-item__badge--${key}`} data-testid="class-item-badge" data-badge={key}>
+      {t(`classes:classItem.badges.${key}`)}
+    </span>
+  );
 }
 
 function Pill({ view }: { view: ClassItemView }) {
@@ -81,7 +85,7 @@ function Counts({ view }: { view: ClassItemView }) {
         <Icon name="people-outline" size={16} />
         {view.capacity !== null ? `${view.enrolled}/${view.capacity}` : view.enrolled}
       </span>
-      {view.full && <span className="class-item__pill class-item__pill--full">{t('classes:classItem.status.full')}</span>}
+      {view.full && <span className="class-item__pill class-item__pill--full" data-testid="class-item-full">{t('classes:classItem.status.full')}</span>}
       {view.materials > 0 && (
         <span className="class-item__count" aria-label={t('classes:classItem.labels.materials')}>
           <Icon name="document-text-outline" size={16} />
@@ -137,7 +141,7 @@ export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, no
 
   if (shownDesign === 'compact') {
     return (
-      <article className="class-item class-item--compact" data-status={status} aria-label={title}>
+      <article className="class-item class-item--compact" data-status={status} aria-label={title} data-testid="class-item">
         <button type="button" className="class-item__open" onClick={open}>
           <span className="class-item__times class-item__times--column">
             <span>{clockText(view.start, zone, i18n.language)}</span>
@@ -159,7 +163,7 @@ export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, no
 
   const shownAssistants = view.assistants.slice(0, MAX_AVATARS);
   return (
-    <article className="class-item class-item--classic" data-status={status} aria-label={title}>
+    <article className="class-item class-item--classic" data-status={status} aria-label={title} data-testid="class-item">
       <button type="button" className="class-item__open" onClick={open}>
         <span className="class-item__line">
           <span className="class-item__times">{times}</span>

@@ -99,14 +99,14 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
       </div>
     );
   }
-  if (groups.length === 0) return <p className="enrolled-list__empty">{t('classes:enrolledList.emptyStudent')}</p>;
+  if (groups.length === 0) return <p className="enrolled-list__empty" data-testid="enrolled-list-empty">{t('classes:enrolledList.emptyStudent')}</p>;
 
   const range = virtualizer.range;
   const anchorInView = range !== null && anchorIndex >= range.startIndex && anchorIndex <= range.endIndex;
 
   return (
     <div className="enrolled-list__wrap">
-      <div className="enrolled-list" ref={scrollRef} role="list" aria-label={t('classes:enrolledList.listLabel')}>
+      <div className="enrolled-list" ref={scrollRef} role="list" aria-label={t('classes:enrolledList.listLabel')} data-testid="enrolled-list">
         <div className="enrolled-list__rows" style={{ height: virtualizer.getTotalSize() }}>
           {virtualizer.getVirtualItems().map((virtual) => {
             const row = rows[virtual.index]!;
@@ -117,7 +117,7 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
             return (
               <div key={virtual.key} ref={virtualizer.measureElement} data-index={virtual.index} className="enrolled-list__row" style={style} role="listitem">
                 {row.kind === 'past' ? (
-                  <button type="button" className="enrolled-list__past" onClick={() => setPastPresses((presses) => presses + 1)}>
+                  <button type="button" className="enrolled-list__past" data-testid="enrolled-list-past" onClick={() => setPastPresses((presses) => presses + 1)}>
                     {t('classes:enrolledList.loadPast')}
                   </button>
                 ) : row.kind === 'header' ? (
@@ -134,7 +134,7 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
         </div>
       </div>
       {!anchorInView && (
-        <Button size="small" variant="secondary" className="enrolled-list__today" icon="today-outline" onClick={() => virtualizer.scrollToIndex(anchorIndex, { align: 'start' })}>
+        <Button size="small" variant="secondary" className="enrolled-list__today" icon="today-outline" data-testid="enrolled-list-today" onClick={() => virtualizer.scrollToIndex(anchorIndex, { align: 'start' })}>
           {t('common:time.today')}
         </Button>
       )}

@@ -80,7 +80,7 @@ export function ScheduleDayList({ date, entries, zone, academyId, isLoading, sub
   }, [isLoading, date]);
 
   return (
-    <div className="schedule-day-list" ref={listRef}>
+    <div className="schedule-day-list" ref={listRef} data-testid="schedule-day-list" data-date={date}>
       <h2 className="schedule-day-list__header">{frenchDayTitle(date)}</h2>
       {isLoading ? (
         Array.from({ length: PLACEHOLDER_ROWS }, (_, index) => <div key={index} className="class-item class-item--placeholder" aria-hidden="true" />)
