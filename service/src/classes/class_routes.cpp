@@ -36,11 +36,6 @@ StoredClass require_class(storage::Connection& c, std::int64_t class_id)
     return {row->integer(0), row->text(1), row->text(2), row->optional_text(3)};
 }
 
-json::object load_class(storage::Connection& c, std::int64_t class_id, std::int64_t user_id)
-{
-    return class_json(c, *c.query_one(std::string(kClassColumns) + "WHERE cl.id = ?", {user_id, class_id}));
-}
-
 // Students booked into the class hear of its move or cancellation.
 void notify_students(storage::Connection& c, outbox::Outbox& outbox, std::int64_t class_id, std::string_view kind,
                      const json::object& payload)
@@ -66,7 +61,7 @@ core::Response ClassesService::get_class(core::Request& r)
     db_.read([&](storage::Connection& c) {
         const auto id = r.param_int("classId");
         require_class(c, id);
-        answer = load_class(c, id, caller(r));
+        answer = load_class(c, id, viewer_of(r));
     });
     return core::Response::data(std::move(answer));
 }
@@ -136,7 +131,7 @@ core::Response ClassesService::update_class(core::Request& r)
                             {{"classId", id},
                              {"originalDate", cls.original_date},
                              {"actualDate", new_actual ? json::value(*new_actual) : json::value(nullptr)}});
-        answer = load_class(c, id, caller(r));
+        answer = load_class(c, id, viewer_of(r));
     });
     return core::Response::data(std::move(answer));
 }
@@ -159,7 +154,7 @@ core::Response ClassesService::cancel_class(core::Request& r)
                              {"originalDate", cls.original_date},
                              {"reason", reason ? json::value(*reason) : json::value(nullptr)}});
         }
-        answer = load_class(c, id, caller(r));
+        answer = load_class(c, id, viewer_of(r));
     });
     return core::Response::data(std::move(answer));
 }
@@ -176,7 +171,7 @@ core::Response ClassesService::reactivate_class(core::Request& r)
             c.execute("UPDATE classes SET status = ?, cancel_reason = NULL, updated_at = ? WHERE id = ?",
                       {std::string(moved ? "moved" : "normal"), now_iso(), id});
         }
-        answer = load_class(c, id, caller(r));
+        answer = load_class(c, id, viewer_of(r));
     });
     return core::Response::data(std::move(answer));
 }
@@ -192,7 +187,8 @@ core::Response ClassesService::delete_class(core::Request& r)
 }
 
 // A class is in the window when its scheduled or its actual date is. With
-// per_page, the list comes in pages (page from 1).
+// per_page, the list comes in pages (page from 1); meta carries the number of
+// classes in the window, so a client knows when it has them all.
 core::Response ClassesService::list_academy_classes(core::Request& r)
 {
     const auto academy_id = r.param_int("academyId");
@@ -206,16 +202,21 @@ core::Response ClassesService::list_academy_classes(core::Request& r)
     const auto hi = to ? core::iso8601_utc(*to) : std::string("9999");
     // No page size: every class (a page as large as the count).
     const std::int64_t limit = per_page.value_or(std::numeric_limits<std::int32_t>::max());
+    const std::string in_window = "WHERE cl.academy_id = ? AND ((cl.original_date >= ? AND cl.original_date <= ?) "
+                                  "OR (cl.actual_date >= ? AND cl.actual_date <= ?)) ";
+    const auto viewer = viewer_of(r);
     json::array out;
+    std::int64_t total = 0;
     db_.read([&](storage::Connection& c) {
+        total = c.query_one("SELECT COUNT(*) FROM classes cl " + in_window, {academy_id, lo, hi, lo, hi})->integer(0);
         for (const auto& row :
-             c.query(std::string(kClassColumns) +
-                         "WHERE cl.academy_id = ? AND ((cl.original_date >= ? AND cl.original_date <= ?) "
-                         "OR (cl.actual_date >= ? AND cl.actual_date <= ?)) ORDER BY cl.original_date, cl.id LIMIT ? OFFSET ?",
-                     {caller(r), academy_id, lo, hi, lo, hi, limit, (page - 1) * limit}))
-            out.push_back(class_json(c, row));
+             c.query(std::string(kClassColumns) + in_window + "ORDER BY cl.original_date, cl.id LIMIT ? OFFSET ?",
+                     {viewer.user_id(), academy_id, lo, hi, lo, hi, limit, (page - 1) * limit}))
+            out.push_back(class_json(c, row, viewer));
     });
-    return core::Response::data(std::move(out));
+    json::object meta{{"total", total}, {"page", page}, {"per_page", per_page ? json::value(*per_page) : json::value(nullptr)}};
+    return core::Response::json(json::object{{"data", std::move(out)}, {"meta", std::move(meta)}})
+        .header("X-Total-Count", std::to_string(total));
 }
 
 // Classes of every academy where the caller is a validated member (the
@@ -224,6 +225,7 @@ core::Response ClassesService::list_my_classes(core::Request& r)
 {
     const auto user = caller(r);
     const bool admin = r.user && r.user->is_admin;
+    const auto viewer = viewer_of(r);
     json::array out;
     db_.read([&](storage::Connection& c) {
         const auto rows =
@@ -232,7 +234,7 @@ core::Response ClassesService::list_my_classes(core::Request& r)
                                 "WHERE cl.academy_id IN (SELECT academy_id FROM user_roles WHERE user_id = ? AND status = "
                                 "'validated') ORDER BY cl.original_date, cl.id",
                             {user, user});
-        for (const auto& row : rows) out.push_back(class_json(c, row));
+        for (const auto& row : rows) out.push_back(class_json(c, row, viewer));
     });
     return core::Response::data(std::move(out));
 }

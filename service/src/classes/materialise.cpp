@@ -87,7 +87,7 @@ core::Response ClassesService::materialise(core::Request& r)
         const auto stored = store_instance(c, *rule_row, *instance, now_iso());
         created = stored.created;
         const auto row = c.query_one(std::string(kClassColumns) + "WHERE cl.id = ?", {caller(r), stored.class_id});
-        answer = class_json(c, *row);
+        answer = class_json(c, *row, viewer_of(r));
     });
     return core::Response::data(std::move(answer), created ? 201 : 200);
 }
@@ -97,13 +97,14 @@ core::Response ClassesService::list_rule_classes(core::Request& r)
     const auto academy_id = r.param_int("academyId");
     const auto rule_id = r.param_int("ruleId");
     json::array out;
+    const auto viewer = viewer_of(r);
     db_.read([&](storage::Connection& c) {
         if (!c.query_one("SELECT 1 FROM recurrence_rules WHERE id = ? AND academy_id = ?", {rule_id, academy_id}))
             throw core::ApiError(404, "error.not_found");
         for (const auto& row :
              c.query(std::string(kClassColumns) + "WHERE cl.recurrence_rule_id = ? ORDER BY cl.original_date, cl.id",
                      {caller(r), rule_id}))
-            out.push_back(class_json(c, row));
+            out.push_back(class_json(c, row, viewer));
     });
     return core::Response::data(std::move(out));
 }

@@ -34,6 +34,14 @@ public:
             {"class.canceled", "Ce cours est annulé : réactivez-le avant de le déplacer.",
              "This class is canceled: reactivate it before moving it."},
             {"validation.no_instance", "Aucun cours de cette règle ce jour-là.", "This rule schedules no class that day."},
+            {"class.join_canceled", "Ce cours est annulé.", "This class is canceled."},
+            {"class.ended", "Ce cours est terminé.", "This class has ended."},
+            {"class.full", "Ce cours est complet.", "This class is full."},
+            {"class.subscription_required", "Ce cours nécessite un abonnement actif.",
+             "This class requires an active subscription."},
+            {"class.not_enrolled", "Vous n'êtes pas inscrit à ce cours.", "You are not enrolled in this class."},
+            {"class.attendance_recorded", "Votre présence à ce cours est déjà enregistrée.",
+             "Your attendance in this class is already recorded."},
         };
     }
 
@@ -94,6 +102,12 @@ void ClassesService::register_routes(core::Router& router)
     router.add(Method::get, "/api/classes", Access::signed_in(), h(&ClassesService::list_my_classes));
     router.add(Method::put, rules + "/{ruleId}/classes/{classId}", staff, h(&ClassesService::update_rule_class));
     router.add(Method::del, rules + "/{ruleId}/classes/{classId}", staff, h(&ClassesService::cancel_rule_class));
+
+    // Validated members join and leave by themselves; staff enrol members.
+    router.add(Method::post, one + "/join", class_members, h(&ClassesService::join_class));
+    router.add(Method::post, one + "/leave", class_members, h(&ClassesService::leave_class));
+    router.add(Method::post, "/api/academies/{academyId}/users/{userId}/classes/{classId}/join", staff,
+               h(&ClassesService::enrol_member));
 
     router.add(Method::get, one + "/assistant-professors", class_members, h(&ClassesService::list_assistants));
     router.add(Method::post, one + "/assistant-professors", class_staff, h(&ClassesService::add_assistant));

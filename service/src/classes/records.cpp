@@ -30,6 +30,58 @@ json::array user_ids(storage::Connection& c, const char* sql, std::int64_t id)
     return out;
 }
 
+// A person as class records name him: columns id, first_name, last_name,
+// profile_picture_url, belt_color.
+json::object person(const storage::Row& row)
+{
+    return json::object{{"id", row.integer(0)},
+                        {"firstName", row.text(1)},
+                        {"lastName", row.text(2)},
+                        {"profilePictureUrl", text_or_null(row, 3)},
+                        {"beltColor", text_or_null(row, 4)}};
+}
+
+json::array class_assistants(storage::Connection& c, std::int64_t class_id)
+{
+    json::array out;
+    for (const auto& row : c.query("SELECT u.id, u.first_name, u.last_name, u.profile_picture_url, u.belt_color "
+                                   "FROM class_assistants ca JOIN users u ON u.id = ca.user_id WHERE ca.class_id = ? "
+                                   "ORDER BY u.last_name, u.first_name, u.id",
+                                   {class_id}))
+        out.push_back(person(row));
+    return out;
+}
+
+// Students whose enrolment is not canceled, in enrolment order.
+json::array class_students(storage::Connection& c, std::int64_t class_id, bool with_email)
+{
+    json::array out;
+    for (const auto& row : c.query("SELECT u.id, u.first_name, u.last_name, u.profile_picture_url, u.belt_color, u.email "
+                                   "FROM student_classes sc JOIN users u ON u.id = sc.student_id "
+                                   "WHERE sc.class_id = ? AND sc.status <> 'canceled' ORDER BY sc.id",
+                                   {class_id})) {
+        auto student = person(row);
+        if (with_email) student["email"] = row.text(5);
+        out.push_back(std::move(student));
+    }
+    return out;
+}
+
+// Attendance records (attended or absent): all of them, or the viewer's own.
+json::array attendance_records(storage::Connection& c, std::int64_t class_id, std::optional<std::int64_t> only)
+{
+    json::array out;
+    const std::string sql = "SELECT id, student_id, status FROM student_classes WHERE class_id = ? "
+                            "AND status IN ('attended', 'absent')" +
+                            std::string(only ? " AND student_id = ?" : "") + " ORDER BY id";
+    auto params = std::vector<storage::Value>{class_id};
+    if (only) params.emplace_back(*only);
+    for (const auto& row : c.query(sql, params))
+        out.push_back(
+            json::object{{"id", row.integer(0)}, {"student", json::object{{"id", row.integer(1)}}}, {"status", row.text(2)}});
+    return out;
+}
+
 }  // namespace
 
 const date::time_zone* academy_zone(storage::Connection& c, std::int64_t academy_id)
@@ -116,9 +168,24 @@ const char* const kClassColumns =
     " ORDER BY sc.id DESC LIMIT 1) "
     "FROM classes cl ";
 
-json::object class_json(storage::Connection& c, const storage::Row& row)
+bool Viewer::sees_all(storage::Connection& c, std::int64_t academy_id) const
 {
+    if (admin_) return true;
+    const auto found = staff_of_.find(academy_id);
+    if (found != staff_of_.end()) return found->second;
+    const bool staff = c.query_one("SELECT 1 FROM user_roles WHERE user_id = ? AND academy_id = ? AND status = 'validated' "
+                                   "AND role IN ('owner', 'professor')",
+                                   {user_id_, academy_id})
+                           .has_value();
+    staff_of_[academy_id] = staff;
+    return staff;
+}
+
+json::object class_json(storage::Connection& c, const storage::Row& row, const Viewer& viewer)
+{
+    const auto id = row.integer(0);
     const auto enrolment = row.optional_text(22);
+    const bool sees_all = viewer.sees_all(c, row.integer(1));
     return json::object{
         {"id", row.integer(0)},
         {"academy_id", row.integer(1)},
@@ -141,12 +208,22 @@ json::object class_json(storage::Connection& c, const storage::Row& row)
         {"cancel_reason", text_or_null(row, 18)},
         {"assistant_ids",
          user_ids(c, "SELECT user_id FROM class_assistants WHERE class_id = ? ORDER BY user_id", row.integer(0))},
+        {"assistants", class_assistants(c, id)},
+        {"students", class_students(c, id, sees_all)},
+        {"student_classes", attendance_records(c, id, sees_all ? std::nullopt : std::optional<std::int64_t>(viewer.user_id()))},
         {"participants_count", row.integer(21)},
         {"is_enrolled", enrolment && *enrolment != "canceled"},
         {"enrollment_status", enrolment ? json::value(*enrolment) : json::value(nullptr)},
+        // Nobody owes a rating while classes cannot be rated.
+        {"need_rating", false},
         {"created_at", row.text(19)},
         {"updated_at", row.text(20)},
     };
+}
+
+json::object load_class(storage::Connection& c, std::int64_t class_id, const Viewer& viewer)
+{
+    return class_json(c, *c.query_one(std::string(kClassColumns) + "WHERE cl.id = ?", {viewer.user_id(), class_id}), viewer);
 }
 
 }  // namespace veltra::classes

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "classes/records.hpp"
 #include "core/clock.hpp"
 #include "core/request.hpp"
 #include "core/response.hpp"
@@ -12,6 +13,9 @@
 #include "storage/database.hpp"
 
 namespace veltra::classes {
+
+// The signed-in caller as class records see him.
+inline Viewer viewer_of(const core::Request& r) { return Viewer(r.user ? r.user->id : 0, r.user && r.user->is_admin); }
 
 class ClassesService {
 public:
@@ -42,6 +46,10 @@ private:
     // A rule's class under the rule's path: 404 unless it is that rule's.
     core::Response update_rule_class(core::Request& r);
     core::Response cancel_rule_class(core::Request& r);
+    // enrolment_routes.cpp
+    core::Response join_class(core::Request& r);
+    core::Response leave_class(core::Request& r);
+    core::Response enrol_member(core::Request& r);
     // assistant_routes.cpp
     core::Response list_assistants(core::Request& r);
     core::Response add_assistant(core::Request& r);

@@ -4,6 +4,7 @@
 #include "accounts/users.hpp"
 #include "competitions/reads.hpp"
 #include "core/dates.hpp"
+#include "core/router.hpp"
 #include "core/time.hpp"
 
 namespace veltra::competitions {
@@ -24,6 +25,7 @@ class CompetitionsModule final : public core::Module {
 public:
     std::string_view name() const override { return "competitions"; }
     std::vector<core::ModuleMigration> migrations() const override { return schema_steps(); }
+    void start(core::ModuleContext& ctx) override { register_read_routes(ctx.router, ctx.db); }
 
     // "Veltra Open", two months before the seeding, with student2 registered.
     std::string seed_demo(core::DemoSeedContext& ctx) override

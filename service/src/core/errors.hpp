@@ -1,6 +1,7 @@
 #pragma once
 // Failures a handler reports. The router turns them into the JSON error body
-// {message, errors} in the caller's language; any other exception becomes a
+// {message, errors, code} in the caller's language (errors and code only when
+// set); any other exception becomes a
 // plain 500 without internals.
 #include <map>
 #include <stdexcept>
@@ -27,6 +28,9 @@ public:
 
     // Extra headers of the answer (for example Allow on a 405).
     std::vector<std::pair<std::string, std::string>> headers;
+    // A stable name of the failure, answered as "code" beside the message,
+    // for clients that act on the kind of refusal rather than its text.
+    std::string code;
 
 private:
     int status_;

@@ -256,6 +256,7 @@ Response error_response(const ApiError& error, std::string_view lang)
         }
         body["errors"] = std::move(fields);
     }
+    if (!error.code.empty()) body["code"] = error.code;
     Response r = Response::json(std::move(body), error.status());
     for (const auto& h : error.headers) r.headers.push_back(h);
     return r;

@@ -462,6 +462,41 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
          [&] { return A("/recurrence-rules/" + other_rule + "/classes"); },
          monday,
          {403, 404, 404, 403, 404, 404}},
+        {"join a class", Method::post, [&] { return insert_class() + "/join"; }, nullptr, {403, 201, 201, 403, 201, 201}},
+        {"join a missing class",
+         Method::post,
+         [] { return std::string("/api/classes/999999/join"); },
+         nullptr,
+         {404, 404, 404, 404, 404, 404}},
+        {"leave a class",
+         Method::post,
+         [&] {
+             // Everyone is booked, so each caller the rule lets through may leave.
+             const auto made = insert_class();
+             write([&](storage::Connection& c) {
+                 for (const auto u : {nobody, student, professor, other_owner, owner, admin})
+                     c.execute("INSERT INTO student_classes (class_id, student_id, status, created_at, updated_at) "
+                               "VALUES (?, ?, 'booked', ?, ?)",
+                               {std::stoll(made.substr(made.rfind('/') + 1)), u, iso(kNow), iso(kNow)});
+             });
+             return made + "/leave";
+         },
+         nullptr,
+         {403, 200, 200, 403, 200, 200}},
+        {"enrol a member",
+         Method::post,
+         [&] {
+             const auto made = insert_class();
+             return A("/users/" + s + "/classes/" + made.substr(made.rfind('/') + 1) + "/join");
+         },
+         nullptr,
+         {403, 403, 201, 403, 201, 201}},
+        {"an academy's competitions", Method::get, [&] { return A("/competitions"); }, nullptr, {403, 200, 200, 403, 200, 200}},
+        {"a member's competitions",
+         Method::get,
+         [&] { return "/api/users/" + s + "/competitions"; },
+         nullptr,
+         {403, 200, 403, 403, 403, 200}},
     };
 
     const std::array<std::pair<const char*, std::int64_t>, 6> roles = {{{"none", nobody},
