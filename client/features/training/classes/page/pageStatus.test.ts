@@ -9,18 +9,13 @@ const base: ClassRecord = { id: 1, academy_id: 4, status: 'normal', original_dat
 const viewer = { id: 30 };
 
 describe('the class page status', () => {
+  // The decision itself is the schedule's (tested there); these check what the page hands it.
   it.each<[string, Partial<ClassRecord>, { id: number } | null, number[], string]>([
     ['nobody signed in', {}, null, [], 'not_authenticated'],
     ['an ended class, even for its professor', { original_date: '2026-03-10T07:00:00' }, { id: 20 }, [], 'past'],
-    ['its professor', {}, { id: 20 }, [], 'enrolled_as_professor'],
-    ['an assistant from the assistant list', {}, viewer, [30], 'enrolled_as_assistant'],
-    ['a booked student', { is_enrolled: true, enrollment_status: 'booked' }, viewer, [], 'enrolled_as_student'],
-    ['an attended student', { is_enrolled: true, enrollment_status: 'attended' }, viewer, [], 'enrolled_attended'],
-    ['a canceled enrolment on a canceled class', { is_enrolled: true, enrollment_status: 'canceled', status: 'canceled' }, viewer, [], 'canceled'],
+    ['an assistant from the service’s assistant list', {}, viewer, [30], 'enrolled_as_assistant'],
     ['a canceled enrolment on an open class', { is_enrolled: true, enrollment_status: 'canceled' }, viewer, [], 'can_enroll'],
-    ['a booked student of a canceled class', { is_enrolled: true, enrollment_status: 'booked', status: 'canceled' }, viewer, [], 'enrolled_as_student'],
-    ['anyone else on a canceled class', { status: 'canceled' }, viewer, [], 'canceled'],
-    ['anyone else', {}, viewer, [], 'can_enroll'],
+    ['a full class: the button says so, not the status', { max_capacity: 1, participants_count: 1 }, viewer, [], 'can_enroll'],
   ])('%s', (_case, over, user, assistantIds, expected) => {
     const assistants = assistantIds.map((userId) => ({ userId }));
     expect(classPageStatus({ ...base, ...over }, user, assistants, ZONE, NOW)).toBe(expected);
