@@ -96,7 +96,15 @@ describe('the schedule agenda', () => {
     await box.waitFor();
     assert.equal(await box.getAttribute('data-kind'), 'canceled');
     await box.getByText('Canceled').waitFor();
+    // The canceled colours of each theme.
+    assert.equal(await box.evaluate((node) => getComputedStyle(node).color), 'rgb(198, 40, 40)');
     await page.screenshot({ path: screenshotPath('schedule-agenda-week-1400') });
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.waitForFunction(() => document.documentElement.dataset.theme === 'dark');
+    assert.equal(await box.evaluate((node) => getComputedStyle(node).color), 'rgb(255, 69, 58)');
+    assert.equal(await box.evaluate((node) => getComputedStyle(node).backgroundColor), 'rgb(92, 26, 26)');
+    await page.screenshot({ path: screenshotPath('schedule-agenda-week-1400-dark') });
+    await page.emulateMedia({ colorScheme: 'light' });
   });
 
   it('moves a period with the arrow keys, returns with Home and opens a box with Enter', async () => {

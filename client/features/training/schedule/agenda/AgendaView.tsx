@@ -8,12 +8,14 @@ import { hasScreen } from '@/core/routing/screenRegistry';
 import { useDesignStore } from '@/core/stores/designStore';
 import { useActiveAcademyId, useIsAcademyManager, useUserId } from '@/core/stores/profileSelectors';
 import { IconButton, Button } from '@/core/ui/Button';
+import { useAcademyCompetitions, useUserCompetitions } from '@/features/training/classes/api/classQueries';
 import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 import { RadioTabs } from '@/features/training/schedule/RadioTabs';
 import { agendaWindow, shownDays } from './agendaWindow';
 import { dayTitle, monthTitle, weekTitle } from './agendaTexts';
 import { COURSE_PAGE, coursePagePath } from './coursePagePath';
+import { competitionsByDay } from './competitionDays';
 import { DayStrip } from './DayStrip';
 import { entriesByDay } from './gridEntries';
 import { MonthGrid } from './MonthGrid';
@@ -52,6 +54,12 @@ export function AgendaView() {
   const byDay = useMemo(
     () => entriesByDay(items, zone, window_.firstDay, window_.lastDay, mode !== 'month'),
     [items, zone, window_.firstDay, window_.lastDay, mode],
+  );
+  const academyCompetitions = useAcademyCompetitions(academyId);
+  const ownCompetitions = useUserCompetitions(viewerId ?? null);
+  const competitions = useMemo(
+    () => competitionsByDay([academyCompetitions.data, ownCompetitions.data], window_.firstDay, window_.lastDay, zone, now),
+    [academyCompetitions.data, ownCompetitions.data, window_.firstDay, window_.lastDay, zone, now],
   );
   const days = shownDays(mode, anchor);
   const swipeFrom = useRef<number | null>(null);
@@ -112,10 +120,10 @@ export function AgendaView() {
       <p className="agenda__hint">{t('classes:agenda.keyboardHint')}</p>
       <div className="agenda__content" onPointerDown={mode === 'day' ? onPointerDown : undefined} onPointerUp={mode === 'day' ? onPointerUp : undefined}>
         {mode === 'month' ? (
-          <MonthGrid rows={monthGrid(anchor)} month={dateOf(anchor)[1]} byDay={byDay} today={today} viewerId={viewerId} windowWidth={windowWidth} onOpen={open} />
+          <MonthGrid rows={monthGrid(anchor)} month={dateOf(anchor)[1]} byDay={byDay} competitions={competitions} today={today} viewerId={viewerId} windowWidth={windowWidth} onOpen={open} />
         ) : (
           <>
-            {mode === 'day' && (byDay.get(anchor) ?? []).length === 0 && (
+            {mode === 'day' && (byDay.get(anchor) ?? []).length === 0 && (competitions.get(anchor) ?? []).length === 0 && (
               <p className="agenda__empty" data-testid="agenda-empty">
                 {t('common:empty.noEventsToday')}
               </p>
@@ -123,6 +131,7 @@ export function AgendaView() {
             <WeekGrid
               days={days}
               byDay={byDay}
+              competitions={competitions}
               today={today}
               now={now}
               zone={zone}

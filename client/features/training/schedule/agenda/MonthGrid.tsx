@@ -1,6 +1,8 @@
 import { useTranslation } from 'react-i18next';
 import { DAY_MS, dateOf } from '@/core/calendar/calendarDays';
 import { wallTime, weekdayName } from './agendaTexts';
+import { CompetitionChip } from './CompetitionChip';
+import type { DayCompetition } from './competitionDays';
 import { dotKind } from './boxKind';
 import type { GridEntry } from './gridEntries';
 import { WIDE_WINDOW_MIN } from './gridGeometry';
@@ -12,6 +14,7 @@ interface MonthGridProps {
   rows: readonly (readonly number[])[];
   month: number;
   byDay: ReadonlyMap<number, GridEntry[]>;
+  competitions: ReadonlyMap<number, DayCompetition[]>;
   today: number;
   viewerId: number | undefined;
   windowWidth: number;
@@ -19,7 +22,7 @@ interface MonthGridProps {
 }
 
 /** The full weeks of a month, each day listing its classes as a coloured dot, a time and a title. */
-export function MonthGrid({ rows, month, byDay, today, viewerId, windowWidth, onOpen }: MonthGridProps) {
+export function MonthGrid({ rows, month, byDay, competitions, today, viewerId, windowWidth, onOpen }: MonthGridProps) {
   const { t, i18n } = useTranslation();
   const wide = windowWidth >= WIDE_WINDOW_MIN;
   const columns = wide ? 'repeat(7, minmax(0, 1fr))' : `repeat(7, ${NARROW_COLUMN}px)`;
@@ -41,6 +44,9 @@ export function MonthGrid({ rows, month, byDay, today, viewerId, windowWidth, on
               data-testid={`month-cell-${new Date(day * DAY_MS).toISOString().slice(0, 10)}`}
             >
               <span className="month-grid__date">{dateOf(day)[2]}</span>
+              {(competitions.get(day) ?? []).map((competition) => (
+                <CompetitionChip key={`competition-${competition.competition.id}`} entry={competition} variant="line" />
+              ))}
               {entries.map((entry) => {
                 const title = entry.item.title || t('classes:fallback.untitledCourse');
                 const line = (

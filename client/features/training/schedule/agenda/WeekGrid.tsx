@@ -3,6 +3,8 @@ import { useTranslation } from 'react-i18next';
 import { DAY_MS } from '@/core/calendar/calendarDays';
 import { zoneOffset } from '@/core/calendar/zonedDays';
 import { AgendaBox } from './AgendaBox';
+import { CompetitionChip } from './CompetitionChip';
+import type { DayCompetition } from './competitionDays';
 import { wallTime, weekdayName } from './agendaTexts';
 import { boxKind } from './boxKind';
 import type { GridEntry } from './gridEntries';
@@ -19,20 +21,22 @@ interface WeekGridProps {
   zone: string;
   viewerId: number | undefined;
   windowWidth: number;
+  competitions: ReadonlyMap<number, DayCompetition[]>;
   onOpen?: (item: ScheduleItem) => void;
 }
 
 const SCROLL_DELAY_MS = 100;
 
 /** The hour grid of a week (or of one day): a column per day, boxes laid out side by side where they overlap. */
-export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, onOpen }: WeekGridProps) {
+export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, competitions, onOpen }: WeekGridProps) {
   const { i18n } = useTranslation();
   // The grid's own inner width (without border and scroll bar) is what the columns share.
   const [scroller, innerWidth] = useElementWidth(windowWidth);
   const laidOut = useMemo(() => days.map((day) => layoutEvents(byDay.get(day) ?? [])), [days, byDay]);
   const range = useMemo(() => hourRange(days.flatMap((day) => byDay.get(day) ?? [])), [days, byDay]);
   const busiest = busiestColumns(laidOut);
-  const columnWidth = dayColumnWidth({ windowWidth, availableWidth: innerWidth, dayCount: days.length, busiest, hasCompetitions: false });
+  const hasCompetitions = days.some((day) => (competitions.get(day)?.length ?? 0) > 0);
+  const columnWidth = dayColumnWidth({ windowWidth, availableWidth: innerWidth, dayCount: days.length, busiest, hasCompetitions });
   const size = titleSize(busiest);
   const hours = Array.from({ length: range.last - range.first }, (_, index) => range.first + index);
   const height = (range.last - range.first) * HOUR_HEIGHT;
@@ -59,16 +63,30 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
 
   const gridWidth = HOUR_COLUMN_WIDTH + columnWidth * days.length;
   return (
-    <div className="week-grid" ref={scroller} data-testid="week-grid" style={{ ['--day-width' as string]: `${columnWidth}px` }}>
+    <div className="week-grid" ref={scroller} data-testid="week-grid">
       <div className="week-grid__inner" style={{ width: gridWidth }}>
-        <div className="week-grid__head">
-          <div className="week-grid__corner" style={{ width: HOUR_COLUMN_WIDTH }} />
-          {days.map((day) => (
-            <div key={day} className={`week-grid__day-head${day === today ? ' week-grid__day-head--today' : ''}`} style={{ width: columnWidth }}>
-              <span>{weekdayName(day, i18n.language, 'short')}</span>
-              <strong>{new Date(day * DAY_MS).getUTCDate()}</strong>
+        <div className="week-grid__top">
+          <div className="week-grid__head">
+            <div className="week-grid__corner" style={{ width: HOUR_COLUMN_WIDTH }} />
+            {days.map((day) => (
+              <div key={day} className={`week-grid__day-head${day === today ? ' week-grid__day-head--today' : ''}`} style={{ width: columnWidth }}>
+                <span>{weekdayName(day, i18n.language, 'short')}</span>
+                <strong>{new Date(day * DAY_MS).getUTCDate()}</strong>
+              </div>
+            ))}
+          </div>
+          {hasCompetitions && (
+            <div className="week-grid__band" data-testid="competition-band">
+              <div className="week-grid__corner" style={{ width: HOUR_COLUMN_WIDTH }} />
+              {days.map((day) => (
+                <div key={day} className="week-grid__band-day" style={{ width: columnWidth }}>
+                  {(competitions.get(day) ?? []).map((entry) => (
+                    <CompetitionChip key={entry.competition.id} entry={entry} variant="band" />
+                  ))}
+                </div>
+              ))}
             </div>
-          ))}
+          )}
         </div>
         <div className="week-grid__body" style={{ height }}>
           <div className="week-grid__hours" style={{ width: HOUR_COLUMN_WIDTH }}>
