@@ -126,9 +126,7 @@ export const useCancelClass = () => useMutation(cancelClassMutation());
 export const useReactivateClass = () => useMutation(reactivateClassMutation());
 /** @keep for the assistant picker */
 export const useAddAssistant = () => useMutation(addAssistantMutation());
-/** @keep for the assistant picker */
 export const useAddAssistants = () => useMutation(addAssistantsMutation());
-/** @keep for the assistant picker and the class page */
 export const useRemoveAssistant = () => useMutation(removeAssistantMutation());
 export const useJoinClass = () => useMutation(joinClassMutation());
 export const useLeaveClass = () => useMutation(leaveClassMutation());

@@ -142,12 +142,9 @@ export const useOwnerClasses = (academyId: number | null) => useQuery(ownerClass
 /** @keep for the class ratings screens */
 export const useOwnerClassPages = (academyId: number | null, ratedFilter?: string) => useInfiniteQuery(ownerClassPagesQuery(academyId, ratedFilter));
 export const useClassesByRule = (academyId: number | null, ruleId: number) => useQuery(classesByRuleQuery(academyId, ruleId));
-/** @keep for the class page and the assistant picker */
 export const useClassAssistants = (classId: number) => useQuery(assistantsQuery(classId));
 export const useClassRatingAverage = (classId: number) => useQuery(ratingAverageQuery(classId));
 /** @keep for the per-student ratings of the owner class detail, once students rate classes */
 export const useClassStudentsSummary = (classId: number) => useQuery(studentsSummaryQuery(classId));
-/** @keep for the schedule views, which show the period's competitions */
 export const useAcademyCompetitions = (academyId: number | null) => useQuery(academyCompetitionsQuery(academyId));
-/** @keep for the schedule views, which show the period's competitions */
 export const useUserCompetitions = (userId: number | null) => useQuery(userCompetitionsQuery(userId));
