@@ -147,6 +147,31 @@ describe('the schedule agenda', () => {
     await waitForMode(page, 'week');
   });
 
+  it('pages through days in day mode and switches to the enrolled list', async () => {
+    await page.getByTestId('agenda-mode-day').click();
+    await waitForMode(page, 'day');
+    const list = page.getByTestId('schedule-day-list');
+    assert.equal(await list.getAttribute('data-date'), parisToday());
+    await page.getByTestId('agenda-next').focus();
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.getByTestId('agenda-today').waitFor();
+    assert.notEqual(await list.getAttribute('data-date'), parisToday());
+    await page.keyboard.press('Home');
+    await page.locator(`[data-testid="schedule-day-list"][data-date="${parisToday()}"]`).waitFor();
+    await page.getByTestId('day-tab-today').waitFor();
+    await page.screenshot({ path: screenshotPath('schedule-agenda-day-1400') });
+
+    await page.getByTestId('schedule-tabs-enrollments').click();
+    await page.getByTestId('agenda').waitFor({ state: 'detached' });
+    // The professor teaches classes: the list has rows.
+    await page.getByTestId('enrolled-list').waitFor();
+    await page.getByTestId('schedule-tabs-agenda').click();
+    await waitForMode(page, 'day');
+    await page.getByTestId('agenda-mode-week').click();
+    await waitForMode(page, 'week');
+  });
+
   for (const width of [767, 1000, 1400]) {
     it(`draws the week and the month without overflow at ${width} pixels`, async () => {
       await page.setViewportSize({ width, height: 900 });

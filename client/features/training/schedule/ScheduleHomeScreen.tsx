@@ -1,11 +1,14 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useDesignStore } from '@/core/stores/designStore';
+import { useActiveAcademyId } from '@/core/stores/profileSelectors';
+import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
 import { AgendaView } from './agenda/AgendaView';
+import { EnrolledList } from './list/EnrolledList';
 import { RadioTabs, type RadioOption } from './RadioTabs';
 import './ScheduleHomeScreen.css';
 
-type SubTab = 'agenda';
+type SubTab = 'agenda' | 'enrollments';
 
 /**
  * The schedule tab's content: its sub-tabs and the chosen one. Nothing shows
@@ -15,12 +18,18 @@ export function ScheduleHomeScreen() {
   const { t } = useTranslation();
   const hydrated = useDesignStore((state) => state.isHydrated);
   const [tab, setTab] = useState<SubTab>('agenda');
-  const tabs: RadioOption<SubTab>[] = [{ value: 'agenda', label: t('classes:tabs.agenda') }];
+  const academyId = useActiveAcademyId();
+  const zone = useAcademyZone();
+  const tabs: RadioOption<SubTab>[] = [
+    { value: 'agenda', label: t('classes:tabs.agenda') },
+    { value: 'enrollments', label: t('classes:tabs.enrollments') },
+  ];
   if (!hydrated) return null;
   return (
     <div className="schedule-home" data-testid="schedule-home">
-      {tabs.length > 1 && <RadioTabs label={t('classes:tabs.label')} options={tabs} value={tab} onChange={setTab} testId="schedule-tabs" />}
+      <RadioTabs label={t('classes:tabs.label')} options={tabs} value={tab} onChange={setTab} testId="schedule-tabs" />
       {tab === 'agenda' && <AgendaView />}
+      {tab === 'enrollments' && academyId !== null && <EnrolledList academyId={academyId} zone={zone} />}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 import { useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { dateOf, monthGrid } from '@/core/calendar/calendarDays';
+import { dateOf, isoDay, monthGrid } from '@/core/calendar/calendarDays';
 import { zonedDay } from '@/core/calendar/zonedDays';
 import { useWindowWidth } from '@/core/layout/layoutMode';
 import { hasScreen } from '@/core/routing/screenRegistry';
@@ -11,9 +11,10 @@ import { IconButton, Button } from '@/core/ui/Button';
 import { useAcademyCompetitions, useUserCompetitions } from '@/features/training/classes/api/classQueries';
 import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
+import { ScheduleDayList } from '@/features/training/schedule/list/ScheduleDayList';
 import { RadioTabs } from '@/features/training/schedule/RadioTabs';
 import { agendaWindow, shownDays } from './agendaWindow';
-import { dayTitle, monthTitle, weekTitle } from './agendaTexts';
+import { monthTitle, weekTitle } from './agendaTexts';
 import { COURSE_PAGE, coursePagePath } from './coursePagePath';
 import { competitionsByDay } from './competitionDays';
 import { DayStrip } from './DayStrip';
@@ -50,7 +51,7 @@ export function AgendaView() {
   const [picked, setPicked] = useState<number | null>(null);
   const anchor = picked ?? today;
   const window_ = agendaWindow(mode, anchor);
-  const { items } = useAgendaItems(academyId, zone, window_);
+  const { items, isLoading } = useAgendaItems(academyId, zone, window_);
   const byDay = useMemo(
     () => entriesByDay(items, zone, window_.firstDay, window_.lastDay, mode !== 'month'),
     [items, zone, window_.firstDay, window_.lastDay, mode],
@@ -90,7 +91,7 @@ export function AgendaView() {
     if (Math.abs(distance) >= SWIPE_MIN_PX) move(distance < 0 ? 1 : -1);
   };
 
-  const title = mode === 'day' ? dayTitle(anchor) : mode === 'week' ? weekTitle(days[0]!, days[6]!, i18n.language) : monthTitle(anchor, i18n.language);
+  const title = mode === 'week' ? weekTitle(days[0]!, days[6]!, i18n.language) : monthTitle(anchor, i18n.language);
   const todayLabel = mode === 'week' ? t('common:time.goToThisWeek') : mode === 'month' ? t('common:time.goToThisMonth') : t('common:time.today');
 
   return (
@@ -107,9 +108,11 @@ export function AgendaView() {
       {mode === 'day' && <DayStrip today={today} selected={anchor} onSelect={(day) => setPicked(day)} />}
       <div className="agenda__period">
         <IconButton icon="chevron-back" label={t('classes:agenda.previous')} onClick={() => move(-1)} data-testid="agenda-previous" />
-        <h2 className="agenda__title" data-testid="agenda-title" aria-live="polite">
-          {title}
-        </h2>
+        {mode !== 'day' && (
+          <h2 className="agenda__title" data-testid="agenda-title" aria-live="polite">
+            {title}
+          </h2>
+        )}
         <IconButton icon="chevron-forward" label={t('classes:agenda.next')} onClick={() => move(1)} data-testid="agenda-next" />
         {!showsToday && (
           <Button variant="outline" size="small" onClick={goToday} data-testid="agenda-today">
@@ -121,25 +124,29 @@ export function AgendaView() {
       <div className="agenda__content" onPointerDown={mode === 'day' ? onPointerDown : undefined} onPointerUp={mode === 'day' ? onPointerUp : undefined}>
         {mode === 'month' ? (
           <MonthGrid rows={monthGrid(anchor)} month={dateOf(anchor)[1]} byDay={byDay} competitions={competitions} today={today} viewerId={viewerId} windowWidth={windowWidth} onOpen={open} />
+        ) : mode === 'week' ? (
+          <WeekGrid
+            days={days}
+            byDay={byDay}
+            competitions={competitions}
+            today={today}
+            now={now}
+            zone={zone}
+            viewerId={viewerId}
+            windowWidth={windowWidth}
+            onOpen={open}
+          />
         ) : (
-          <>
-            {mode === 'day' && (byDay.get(anchor) ?? []).length === 0 && (competitions.get(anchor) ?? []).length === 0 && (
-              <p className="agenda__empty" data-testid="agenda-empty">
-                {t('common:empty.noEventsToday')}
-              </p>
-            )}
-            <WeekGrid
-              days={days}
-              byDay={byDay}
-              competitions={competitions}
-              today={today}
-              now={now}
+          academyId !== null && (
+            <ScheduleDayList
+              date={isoDay(anchor)}
+              entries={[...(competitions.get(anchor) ?? []).map((entry) => entry.competition), ...(byDay.get(anchor) ?? []).map((entry) => entry.item)]}
               zone={zone}
-              viewerId={viewerId}
-              windowWidth={windowWidth}
-              onOpen={open}
+              academyId={academyId}
+              isLoading={isLoading}
+              now={now}
             />
-          </>
+          )
         )}
       </div>
     </div>

@@ -24,11 +24,6 @@ export function monthTitle(day: number, locale: string): string {
   return `${capitalise(format(locale, { month: 'long' }, at))} ${dateOf(day)[0]}`;
 }
 
-/** The day's header, written in French whatever the interface language: "Mardi 10 mars 2026". */
-export function dayTitle(day: number): string {
-  return capitalise(format('fr-FR', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' }, asDate(day).getTime()));
-}
-
 export function weekdayName(day: number, locale: string, width: 'long' | 'short'): string {
   return format(locale, { weekday: width }, asDate(day).getTime());
 }
