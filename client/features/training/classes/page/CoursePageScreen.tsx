@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
@@ -46,15 +46,15 @@ export function CoursePageScreen() {
   const activeAcademyId = useActiveAcademyId();
   const zone = useAcademyZone();
   const close = useCloseModal();
-  const [sheetOpen, setSheetOpen] = useState(false);
   const page = useMemo(() => readCoursePageParams(params, activeAcademyId), [params, activeAcademyId]);
   const scrollTo = scrollTargetOf(params);
   useMaterialiseOnce(page.kind === 'occurrence' ? page : null, scrollTo, close);
-  // Escape closes the page, unless a sheet of it or a screen drawn over it (a picker) is open.
+  // Escape closes the page, unless one of its sheets (which closes itself) or
+  // a screen drawn over it (a picker) is open. Read from the page as it is at
+  // the key press, so two quick presses close the sheet, then the page.
   useEscapeKey(() => {
-    if (window.location.pathname === PAGE_PATH) close();
-  }, !sheetOpen);
-  const onSheetChange = useCallback((open: boolean) => setSheetOpen(open), []);
+    if (window.location.pathname === PAGE_PATH && !document.querySelector('.ui-sheet')) close();
+  });
 
   if (page.kind === 'invalid') {
     return (
@@ -75,7 +75,6 @@ export function CoursePageScreen() {
       zone={zone}
       scrollTo={scrollTo}
       onClose={close}
-      onSheetChange={onSheetChange}
     />
   );
 }

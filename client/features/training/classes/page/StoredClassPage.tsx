@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { hasScreen } from '@/core/routing/screenRegistry';
@@ -38,14 +38,12 @@ interface StoredClassPageProps {
   zone: string;
   scrollTo: ScrollTarget | null;
   onClose: () => void;
-  /** The page reports whether one of its sheets is open, so Escape closes that first. */
-  onSheetChange: (open: boolean) => void;
 }
 
 const cardOf = (target: ScrollTarget) => ({ 'data-card': target });
 
 /** A stored class: the hero, the cards, the main button and the action sheet. */
-export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose, onSheetChange }: StoredClassPageProps) {
+export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }: StoredClassPageProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const user = useUser();
@@ -60,8 +58,6 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose, o
   const [sheetOpen, setSheetOpen] = useState(false);
   const moreButton = useRef<HTMLButtonElement>(null);
   const scrollToCard = useScrollToCardOnce(scrollTo, record !== undefined);
-
-  useEffect(() => onSheetChange(sheetOpen), [sheetOpen, onSheetChange]);
 
   if (loaded.isPending && keyAcademy !== 0) return <div className="cp-page tr-skeleton" aria-hidden="true" />;
   if (!record) {
