@@ -330,6 +330,11 @@ describe('failures become ApiError', () => {
     expect(await apiFailureOf(client.post('/api/x', {}))).toEqual({ status: 422, message: 'Invalid', errors });
   });
 
+  it('passes the error code through', async () => {
+    server.route('POST', '/api/x', () => ({ status: 403, body: { message: 'Subscription required', code: 'subscription_required' } }));
+    expect(await apiFailureOf(client.post('/api/x', {}))).toMatchObject({ status: 403, code: 'subscription_required' });
+  });
+
   it('turns a time-out into status 500 with the time-out text', async () => {
     const impatient = new ApiClient({ timeoutMs: 100 });
     server.route('GET', '/api/slow', () => ({ delayMs: 600, body: {} }));

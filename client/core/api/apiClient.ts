@@ -170,6 +170,8 @@ export class ApiClient {
     if (typeof body === 'object' && body !== null && 'errors' in body) {
       error.errors = (body as { errors: unknown }).errors;
     }
+    const code = typeof body === 'object' && body !== null ? (body as { code?: unknown }).code : undefined;
+    if (typeof code === 'string' && code !== '') error.code = code;
     return error;
   }
 }

@@ -5,6 +5,8 @@ export interface ApiError {
   status: number;
   /** The service's per-field details, passed through. */
   errors?: unknown;
+  /** The service's error code (`subscription_required`, …), when its answer names one. */
+  code?: string;
 }
 
 export function isApiError(value: unknown): value is ApiError {

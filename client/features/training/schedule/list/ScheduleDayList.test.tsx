@@ -163,9 +163,9 @@ describe('enrolling from a row', () => {
 
   it.each([
     ['the class needs a subscription', { code: 'subscription_required' }, 'Subscription required', 'This class requires an active subscription.'],
-    ['the academy is inactive', { code: ['academy_subscription_required'] }, 'Academy inactive', undefined],
-  ])('a 403 because %s shows its alert', async (_label, errors, title, message) => {
-    server.route('POST', '/api/classes/10/join', () => ({ status: 403, body: { message: 'Forbidden', errors } }));
+    ['the academy is inactive (code in the details)', { errors: { code: ['academy_subscription_required'] } }, 'Academy inactive', undefined],
+  ])('a 403 because %s shows its alert', async (_label, fields, title, message) => {
+    server.route('POST', '/api/classes/10/join', () => ({ status: 403, body: { message: 'Forbidden', ...fields } }));
     renderDay([stored(10)]);
 
     fireEvent.click(within(row('Class 10')).getByRole('button', { name: 'Enroll' }));

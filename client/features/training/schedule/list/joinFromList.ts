@@ -18,9 +18,11 @@ export interface JoinWrites {
 
 export type JoinOutcome = 'joined' | 'declined' | 'refused';
 
-/** The service's error code: `errors.code` as a text, or the first of a list. */
+/** The service's error code: the answer's `code`, else `errors.code` as a text or the first of a list. */
 export function errorCodeOf(error: unknown): string | undefined {
-  if (!isApiError(error) || typeof error.errors !== 'object' || error.errors === null) return undefined;
+  if (!isApiError(error)) return undefined;
+  if (error.code) return error.code;
+  if (typeof error.errors !== 'object' || error.errors === null) return undefined;
   const code = (error.errors as Record<string, unknown>).code;
   if (typeof code === 'string') return code;
   return Array.isArray(code) && typeof code[0] === 'string' ? code[0] : undefined;
