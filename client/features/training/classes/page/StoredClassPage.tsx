@@ -29,6 +29,7 @@ import { classPermissions } from '@/features/training/classes/page/classPermissi
 import { getManagerActions, type ManagerAction } from '@/features/training/classes/page/managerActions';
 import type { ScrollTarget } from '@/features/training/classes/page/pageParams';
 import { classPageStatus, isClassFull } from '@/features/training/classes/page/pageStatus';
+import { shareClass } from '@/features/training/classes/page/shareClass';
 import { useClassPageActions } from '@/features/training/classes/page/useClassPageActions';
 import { useScrollToCardOnce } from '@/features/training/classes/page/useScrollToCardOnce';
 
@@ -151,6 +152,7 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
       <header className="cp-header">
         <IconButton icon="arrow-back" label={t('common:buttons.back')} onClick={onClose} data-testid="class-page-back" />
         <h1>{title}</h1>
+        <IconButton icon="share-outline" label={t('classes:courseModal.share.label')} onClick={() => void shareClass(record.id, title)} data-testid="class-page-share" />
         <IconButton icon="list-outline" label={t('classes:coursesPage.title')} onClick={() => navigate('/courses')} data-testid="class-page-my-classes" />
       </header>
       {times && (

@@ -1,0 +1,160 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { StrictMode } from 'react';
+import { BrowserRouter, Route, Routes } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { queryClient } from '@/core/api/queryClient';
+import { setAuthTokens } from '@/core/api/session';
+import { registerScreenPaths } from '@/core/routing/screenRegistry';
+import { useProfileStore } from '@/core/stores/profileStore';
+import { ThemeProvider } from '@/core/theme/ThemeProvider';
+import { useAlertStore } from '@/core/ui/alertStore';
+import { useToastStore } from '@/core/ui/toastStore';
+import { AlertDialogHost } from '@/core/ui/AlertDialogHost';
+import { inMinutes, resetClientState } from '@/tests/clientState';
+import { withTestServer } from '@/tests/serverSetup';
+import { CoursePageScreen } from '@/features/training/classes/page/CoursePageScreen';
+import { classShareLink } from '@/features/training/classes/page/shareClass';
+
+const server = withTestServer({ language: 'en' });
+const ACADEMY = { id: 4, name: 'Dojo', time_zone: 'Asia/Tokyo' };
+const roles = (role: string) => [{ academy_id: 4, role, status: 'validated' as const }];
+const inHours = (hours: number) => new Date(Date.now() + hours * 3_600_000).toISOString();
+const CLASS = {
+  id: 55,
+  academy_id: 4,
+  recurrence_rule_id: 3,
+  title: 'Open mat',
+  status: 'normal',
+  original_date: inHours(30),
+  duration_min: 60,
+  professor_id: 8,
+  is_enrolled: false,
+  students: [{ id: 20, firstName: 'Ana', lastName: 'Lima' }],
+};
+
+function signInAs(id: number, role: string): void {
+  setAuthTokens('access', null, inMinutes(60));
+  useProfileStore.getState().setUser({ id, user_roles: roles(role), academy: ACADEMY });
+  useProfileStore.getState().setActiveAcademy(4, ACADEMY);
+}
+
+beforeEach(() => {
+  resetClientState();
+  server.route('GET', '/api/academies/4/users', () => ({ body: { data: [], meta: { total: 0, page: 1, per_page: 999 } } }));
+  server.route('GET', '/api/classes/55', () => ({ body: { data: CLASS } }));
+  server.route('GET', '/api/classes/55/assistant-professors', () => ({
+    body: { data: { assistants: [{ userId: 21, firstName: 'Rui', lastName: 'Costa' }], total: 1 } },
+  }));
+});
+
+afterEach(() => {
+  cleanup();
+  useAlertStore.setState({ queue: [] });
+  useToastStore.setState({ toasts: [] });
+});
+
+function renderAt(path: string): void {
+  window.history.replaceState(null, '', '/');
+  window.history.pushState({ idx: 1, key: 'page' }, '', path);
+  render(
+    <StrictMode>
+      <QueryClientProvider client={queryClient}>
+        <ThemeProvider>
+        <BrowserRouter>
+          <Routes>
+            <Route path="/course-modal" element={<CoursePageScreen />} />
+            <Route path="/" element={<p>schedule</p>} />
+          </Routes>
+        </BrowserRouter>
+        </ThemeProvider>
+        <AlertDialogHost />
+      </QueryClientProvider>
+    </StrictMode>,
+  );
+}
+
+async function answer(button: string): Promise<void> {
+  const dialog = await screen.findByRole('alertdialog');
+  fireEvent.click(within(dialog).getByRole('button', { name: button }));
+}
+
+const writes = () => server.requests.filter((request) => request.method !== 'GET').map((request) => `${request.method} ${request.path}`);
+
+describe('the class page', () => {
+  it('stores an occurrence once, even drawn twice, and replaces its address with the class id', async () => {
+    signInAs(30, 'student');
+    server.route('PUT', '/api/academies/4/recurrence-rules/3/classes', () => ({ delayMs: 50, body: { data: CLASS } }));
+    const start = '2026-03-10T19:00:00+09:00';
+    const lengthBefore = window.history.length;
+    renderAt(`/course-modal?recurrenceRuleId=3&academyId=4&date=${encodeURIComponent(start)}&title=Open%20mat&scrollTo=students`);
+    expect(screen.getByTestId('class-page-occurrence')).toBeTruthy();
+    await screen.findByTestId('class-page');
+    expect(window.location.search).toBe('?id=55&academyId=4&scrollTo=students');
+    expect(window.history.length).toBe(lengthBefore + 1);
+    const stores = server.requests.filter((request) => request.method === 'PUT');
+    expect(stores.map((request) => JSON.parse(request.body))).toEqual([{ class_date: start }]);
+  });
+
+  it('goes back with the service’s reason when the occurrence cannot be stored', async () => {
+    signInAs(30, 'student');
+    server.route('PUT', '/api/academies/4/recurrence-rules/3/classes', () => ({ status: 422, body: { message: 'No class of this rule on that date.' } }));
+    renderAt('/course-modal?recurrenceRuleId=3&academyId=4&date=2026-03-10T19:00:00');
+    await screen.findByText('schedule');
+    expect(useToastStore.getState().toasts[0]).toMatchObject({ type: 'error', title: 'Unable to create class', message: 'No class of this rule on that date.' });
+  });
+
+  it('says what is missing without a class or an occurrence', () => {
+    signInAs(30, 'student');
+    renderAt('/course-modal?title=Open%20mat');
+    expect(screen.getByTestId('class-page-invalid').textContent).toContain('Class information is missing.');
+  });
+
+  it('offers a student to join, and joins after asking', async () => {
+    signInAs(30, 'student');
+    server.route('POST', '/api/classes/55/join', () => ({ body: { data: {} } }));
+    renderAt('/course-modal?id=55&academyId=4');
+    const main = await screen.findByTestId('class-page-main');
+    expect(main.textContent).toBe('Join class');
+    expect(screen.queryByTestId('class-page-more')).toBeNull();
+    fireEvent.click(main);
+    await answer('Confirm');
+    await waitFor(() => expect(writes()).toEqual(['POST /api/classes/55/join']));
+    await waitFor(() => expect(useToastStore.getState().toasts.map((toast) => toast.title)).toContain('You are now enrolled in this class.'));
+  });
+
+  it('gives an owner the action sheet and removes an assistant after a long press', async () => {
+    signInAs(7, 'owner');
+    // The screens the sheet leads to, as the route table registers them.
+    registerScreenPaths(['/edit-class', '/add-assistant']);
+    server.route('DELETE', '/api/classes/55/assistant-professors/21', () => ({ status: 204 }));
+    renderAt('/course-modal?id=55&academyId=4');
+    fireEvent.click(await screen.findByTestId('class-page-more'));
+    const sheet = await screen.findByTestId('class-page-actions');
+    expect(within(sheet).getAllByRole('button').map((button) => button.textContent)).toEqual([
+      'Edit class',
+      'Manage assistant professors',
+      'Cancel class',
+    ]);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByTestId('class-page-actions')).toBeNull());
+    expect(document.activeElement).toBe(screen.getByTestId('class-page-more'));
+    expect(window.location.pathname).toBe('/course-modal');
+
+    const assistant = await screen.findByTestId('class-page-assistant-person');
+    vi.useFakeTimers();
+    try {
+      fireEvent.pointerDown(assistant, { button: 0 });
+      act(() => vi.advanceTimersByTime(700));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect((await screen.findByRole('alertdialog')).textContent).toContain('remove Rui Costa from this class?');
+    await answer('Confirm');
+    await waitFor(() => expect(writes()).toEqual(['DELETE /api/classes/55/assistant-professors/21']));
+  });
+
+  it('links a shared class by its id', () => {
+    expect(classShareLink(55, 'https://app.example/')).toBe('https://app.example/course-modal?id=55');
+  });
+});
