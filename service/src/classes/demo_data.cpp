@@ -35,6 +35,8 @@ struct DemoRule {
     bool store_week;        // the coming seven days' classes are stored
     std::vector<const char*> booked;
     First first;
+    bool need_subscription = false;
+    const char* assistant = nullptr;  // besides owner@
 };
 
 const std::vector<DemoRule>& demo_rules()
@@ -188,6 +190,43 @@ const std::vector<DemoRule>& demo_rules()
          {},
          First::kept},
         {true, "Open mat", "Sunday rolling.", SU, 10, 0, 90, 0, "all_levels", "[]", 4, 0, 0, false, {}, First::kept},
+        // Members join it only with a subscription that includes it.
+        {false,
+         "Competition team",
+         "Hard rounds for the academy's competitors.",
+         TH,
+         20,
+         30,
+         60,
+         12,
+         "advanced",
+         R"(["Gi", "Mouth guard"])",
+         2,
+         0,
+         0,
+         false,
+         {},
+         First::kept,
+         true},
+        // student3 assists the professor here.
+        {false,
+         "Beginners' corner",
+         "A calm first hour for new members.",
+         SU,
+         10,
+         0,
+         60,
+         0,
+         "beginner",
+         R"(["Gi"])",
+         2,
+         0,
+         0,
+         false,
+         {},
+         First::kept,
+         false,
+         s3},
     };
     return rules;
 }
@@ -216,6 +255,37 @@ const std::vector<OneOff>& one_offs()
          "advanced",
          {"student1@demo.veltra.test", "student2@demo.veltra.test"}},
         {"Holiday open mat", "The academy stays open on the holiday: come and roll.", 3, 2, 10, 0, 120, 0, "all_levels", {}},
+    };
+    return classes;
+}
+
+// Classes dated from today (the academy's local day of the seeding): a full
+// one, one running past midnight, and three that overlap.
+struct DayClass {
+    const char* title;
+    const char* description;
+    int days_ahead;
+    int hour, minute, duration, capacity;
+    const char* difficulty;
+    std::vector<const char*> booked;
+};
+
+const std::vector<DayClass>& day_classes()
+{
+    static const std::vector<DayClass> classes = {
+        {"Small-group privates",
+         "Two places, booked.",
+         2,
+         18,
+         0,
+         60,
+         2,
+         "intermediate",
+         {"student2@demo.veltra.test", "student3@demo.veltra.test"}},
+        {"Late-night open mat", "Rolling from 23:00 until half past midnight.", 3, 23, 0, 90, 0, "all_levels", {}},
+        {"Takedowns", "Wrestling entries and finishes.", 4, 12, 0, 90, 0, "intermediate", {}},
+        {"Guard retention", "Frames, hip escapes and recovering the guard.", 4, 12, 30, 60, 0, "beginner", {}},
+        {"Mobility", "Hips, shoulders and neck.", 4, 13, 0, 45, 0, "all_levels", {}},
     };
     return classes;
 }
@@ -274,38 +344,56 @@ public:
             c_.query_one("INSERT INTO recurrence_rules (academy_id, title, description, frequency, repeat_interval, start_date, "
                          "by_day, until, repeat_count, duration_min, max_capacity, professor_id, required_materials, "
                          "difficulty, need_subscription, sport_id, created_at, updated_at) "
-                         "VALUES (?, ?, ?, 'weekly', 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?) RETURNING id",
+                         "VALUES (?, ?, ?, 'weekly', 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
                          {academy, std::string(d.title), std::string(d.description), local_text(start), codes, until,
                           opt_int(d.count), std::int64_t{d.duration}, opt_int(d.capacity), d.north ? north_owner_ : professor_,
-                          std::string(d.materials), std::string(d.difficulty),
+                          std::string(d.materials), std::string(d.difficulty), std::int64_t{d.need_subscription},
                           sport_ ? storage::Value(*sport_) : storage::Value(nullptr), now_iso_, now_iso_})
                 ->integer(0);
         ++rules_;
         if (!d.north && assistant_)
             c_.execute("INSERT INTO recurrence_rule_assistants (rule_id, user_id) VALUES (?, ?)", {rule_id, *assistant_});
+        if (d.assistant)
+            if (const auto extra = accounts::find_user_by_email(c_, d.assistant))
+                c_.execute("INSERT INTO recurrence_rule_assistants (rule_id, user_id) VALUES (?, ?)", {rule_id, extra->id});
         if (d.store_week) store_week(d, rule_id, *zone);
     }
 
     void add_one_off(const OneOff& o)
     {
-        if (c_.query_one("SELECT 1 FROM classes WHERE academy_id = ? AND title = ? AND recurrence_rule_id IS NULL",
-                         {demo_, std::string(o.title)}))
-            return;
         const auto* zone = academy_zone(c_, demo_);
         const auto day = monday_of(date::floor<days>(zone->to_local(now_))) + weeks{o.weeks_ahead} + days{o.weekday};
-        const auto start = to_instant(date::local_seconds{day} + hours{o.hour} + minutes{o.minute}, *zone);
+        add_class(o.title, o.description, day, o.hour, o.minute, o.duration, o.capacity, o.difficulty, o.booked);
+    }
+
+    void add_day_class(const DayClass& d)
+    {
+        const auto* zone = academy_zone(c_, demo_);
+        const auto day = date::floor<days>(zone->to_local(now_)) + days{d.days_ahead};
+        add_class(d.title, d.description, day, d.hour, d.minute, d.duration, d.capacity, d.difficulty, d.booked);
+    }
+
+    // A one-off class, known by its title: a rerun adds nothing.
+    void add_class(const char* title, const char* description, date::local_days day, int hour, int minute, int duration,
+                   int capacity, const char* difficulty, const std::vector<const char*>& booked)
+    {
+        if (c_.query_one("SELECT 1 FROM classes WHERE academy_id = ? AND title = ? AND recurrence_rule_id IS NULL",
+                         {demo_, std::string(title)}))
+            return;
+        const auto* zone = academy_zone(c_, demo_);
+        const auto start = to_instant(date::local_seconds{day} + hours{hour} + minutes{minute}, *zone);
         const auto class_id =
             c_.query_one("INSERT INTO classes (academy_id, title, description, status, original_date, start_time, end_time, "
                          "duration_min, max_capacity, professor_id, sport_id, difficulty, created_at, updated_at) "
                          "VALUES (?, ?, ?, 'normal', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-                         {demo_, std::string(o.title), std::string(o.description), instant_text(start), instant_text(start),
-                          instant_text(start + minutes{o.duration}), std::int64_t{o.duration}, opt_int(o.capacity), professor_,
-                          sport_ ? storage::Value(*sport_) : storage::Value(nullptr), std::string(o.difficulty), now_iso_,
+                         {demo_, std::string(title), std::string(description), instant_text(start), instant_text(start),
+                          instant_text(start + minutes{duration}), std::int64_t{duration}, opt_int(capacity), professor_,
+                          sport_ ? storage::Value(*sport_) : storage::Value(nullptr), std::string(difficulty), now_iso_,
                           now_iso_})
                 ->integer(0);
         ++classes_;
         if (assistant_) c_.execute("INSERT INTO class_assistants (class_id, user_id) VALUES (?, ?)", {class_id, *assistant_});
-        book(c_, class_id, o.booked, now_iso_);
+        book(c_, class_id, booked, now_iso_);
     }
 
     std::string report() const
@@ -358,6 +446,7 @@ std::string seed_demo_timetable(storage::Database& db, const std::string& now_is
         Seeder seeder(c, now_iso, *demo, academies::north_academy_id(c));
         for (const auto& rule : demo_rules()) seeder.add_rule(rule);
         for (const auto& one_off : one_offs()) seeder.add_one_off(one_off);
+        for (const auto& day_class : day_classes()) seeder.add_day_class(day_class);
         report = seeder.report();
     });
     return report;

@@ -48,21 +48,25 @@ json::object competition_json(const storage::Row& row, std::size_t at = 0)
     return out;
 }
 
-// The academy's own competitions and every public one, by date. No academy
-// chooses among the public ones yet, so `all` asks for the same list.
+// The academy's own competitions and the public ones, by date. An academy
+// that filters shows its members only the public competitions it chose, unless
+// all=true asks for every one; none can be chosen yet, so it shows its own.
 core::Response academy_competitions(storage::Database& db, core::Request& r)
 {
     const auto academy_id = r.param_int("academyId");
+    const bool all = r.query_value("all").value_or("") == "true";
     json::array out;
     db.read([&](storage::Connection& c) {
-        if (!c.query_one("SELECT 1 FROM academies WHERE id = ?", {academy_id})) throw core::ApiError(404, "error.not_found");
+        const auto academy = c.query_one("SELECT enable_competition_filtering FROM academies WHERE id = ?", {academy_id});
+        if (!academy) throw core::ApiError(404, "error.not_found");
+        const bool public_ones = all || academy->integer(0) == 0;
         for (const auto& row :
              c.query(std::string("SELECT ") + kColumns +
                          ", (SELECT COUNT(*) FROM competition_participations cp JOIN user_roles ur ON ur.user_id = cp.user_id "
                          "AND ur.academy_id = ? AND ur.status IN ('validated', 'owner_managed') "
                          "WHERE cp.competition_id = co.id AND cp.status = 'registered') "
-                         "FROM competitions co WHERE co.academy_id = ? OR co.is_private = 0 ORDER BY co.date, co.id",
-                     {academy_id, academy_id})) {
+                         "FROM competitions co WHERE co.academy_id = ? OR (co.is_private = 0 AND ? = 1) ORDER BY co.date, co.id",
+                     {academy_id, academy_id, std::int64_t{public_ones}})) {
             auto item = competition_json(row);
             item["academyParticipantsCount"] = row.integer(kColumnCount);
             out.push_back(std::move(item));

@@ -95,7 +95,14 @@ TEST_F(CompetitionReadsTest, AnAcademyListsItsOwnAndThePublicCompetitionsByDate)
     EXPECT_EQ(list.at(1).at("academyId").as_int64(), academy);
     EXPECT_TRUE(list.at(1).at("isPrivate").as_bool());
     EXPECT_EQ(str(list.at(1).at("providerType")), "internal");
-    // all=true asks for the same list while no academy filters public ones.
+    // An academy that filters has chosen no public competition yet: its
+    // members see its own; all=true still lists every one.
+    t.db().transaction([&](storage::Connection& c) {
+        c.execute("UPDATE academies SET enable_competition_filtering = 1 WHERE id = ?", {academy});
+    });
+    const auto filtered = get(student, "/api/academies/" + std::to_string(academy) + "/competitions").as_array();
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered.at(0).at("id").as_int64(), own);
     EXPECT_EQ(get(owner, "/api/academies/" + std::to_string(academy) + "/competitions?all=true").as_array().size(), 2u);
     get(outsider, "/api/academies/" + std::to_string(academy) + "/competitions", 403);
 }

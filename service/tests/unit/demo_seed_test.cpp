@@ -72,6 +72,8 @@ TEST(DemoSeed, TheTimetableHasItsRulesAndStoresClassesOnTheirInstances)
         {"Open mat SA", "2026-12-19T10:00:00Z", 120},
         {"Morning drills TUTH", "2026-11-03T06:00:00Z", 60},
         {"Competition prep SA", "2026-12-26T14:00:00Z", 90},
+        {"Competition team TH", "2026-12-31T19:30:00Z", 60},
+        {"Beginners' corner SU", "2027-01-03T09:00:00Z", 60},
     };
     ASSERT_EQ(rules.size(), expected.size());
     for (const auto& e : expected) {
@@ -80,8 +82,12 @@ TEST(DemoSeed, TheTimetableHasItsRulesAndStoresClassesOnTheirInstances)
         EXPECT_EQ(str(r.at("start_date")), e.start) << e.key;
         EXPECT_EQ(r.at("duration_min").as_int64(), e.duration) << e.key;
         EXPECT_EQ(r.at("professor_id").as_int64(), professor_id) << e.key;
-        EXPECT_EQ(r.at("assistant_ids"), json::array{owner_id}) << e.key;
+        EXPECT_EQ(r.at("assistant_ids").at(0), owner_id) << e.key;
     }
+    // student3 assists one rule; another needs a subscription.
+    EXPECT_EQ(rules["Beginners' corner SU"].at("assistant_ids"), (json::array{owner_id, t.user_id("student3@demo.veltra.test")}));
+    EXPECT_TRUE(rules["Competition team TH"].at("need_subscription").as_bool());
+    EXPECT_FALSE(rules["Fundamentals MOWEFR"].at("need_subscription").as_bool());
     EXPECT_EQ(rules["Kids TUTH"].at("max_capacity").as_int64(), 20);
     EXPECT_EQ(str(rules["Morning drills TUTH"].at("until")), "2027-01-01T22:59:59Z");  // the end of 1 January, in Paris
     EXPECT_EQ(rules["Competition prep SA"].at("count").as_int64(), 8);
@@ -116,7 +122,7 @@ TEST(DemoSeed, TheTimetableHasItsRulesAndStoresClassesOnTheirInstances)
     EXPECT_EQ(canceled, 1);
     EXPECT_EQ(moved, 1);
     EXPECT_GE(booked, 4);
-    EXPECT_EQ(one_offs_ahead, 2);
+    EXPECT_EQ(one_offs_ahead, 7);
     EXPECT_EQ(past_one_offs, 40);  // the attendance classes, as they were
 
     // The North academy has two rules of its own.
@@ -128,4 +134,75 @@ TEST(DemoSeed, TheTimetableHasItsRulesAndStoresClassesOnTheirInstances)
     const auto counts = test_support::row_counts(t.db());
     EXPECT_TRUE(t->seed_demo(now).empty());
     EXPECT_EQ(test_support::row_counts(t.db()), counts);
+}
+
+// What the schedule's cases need, seen by student1 (seeded Friday 15 January
+// 2027, 09:00 in Paris).
+TEST(DemoSeed, TheScheduleHasItsCasesForStudentOne)
+{
+    using test_support::str;
+    namespace json = boost::json;
+    TestApp t(Data::demo);
+    const auto student = t.client().signed_in("student1@demo.veltra.test");
+    const auto academy = student.get("/api/users/me").data().at("academy_id").as_int64();
+    const auto base = "/api/academies/" + std::to_string(academy);
+    const auto window = [&](const char* from, const char* to) {
+        std::map<std::string, json::object> out;  // by original date and title
+        const auto answer = student.get(base + "/classes?start_date=" + from + "&end_date=" + to);
+        for (const auto& c : answer.data().as_array()) out[str(c.at("original_date")) + " " + str(c.at("title"))] = c.as_object();
+        return out;
+    };
+
+    // Booked in at least two classes of the coming seven days; attended one yesterday.
+    int booked = 0;
+    for (const auto& [key, c] : window("2027-01-15T08:00:00Z", "2027-01-22T08:00:00Z"))
+        booked += c.at("is_enrolled").as_bool() && str(c.at("enrollment_status")) == "booked";
+    EXPECT_GE(booked, 2);
+    int attended = 0;
+    for (const auto& [key, c] : window("2027-01-13T23:00:00Z", "2027-01-14T22:59:59Z"))
+        attended += !c.at("enrollment_status").is_null() && str(c.at("enrollment_status")) == "attended";
+    EXPECT_EQ(attended, 1);
+
+    const auto ahead = window("2027-01-15T08:00:00Z", "2027-01-22T08:00:00Z");
+    // Full: two places, both taken; student1's join is refused.
+    const auto& full = ahead.at("2027-01-17T17:00:00Z Small-group privates");
+    EXPECT_EQ(full.at("max_capacity").as_int64(), 2);
+    EXPECT_EQ(full.at("participants_count").as_int64(), 2);
+    auto refused = student.post("/api/classes/" + std::to_string(full.at("id").as_int64()) + "/join");
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(str(refused.body.at("code")), "class_full");
+    // From 23:00 to half past midnight in Paris.
+    EXPECT_EQ(ahead.at("2027-01-18T22:00:00Z Late-night open mat").at("duration_min").as_int64(), 90);
+    // Three that overlap on Tuesday.
+    for (const char* key :
+         {"2027-01-19T11:00:00Z Takedowns", "2027-01-19T11:30:00Z Guard retention", "2027-01-19T12:00:00Z Mobility"})
+        EXPECT_TRUE(ahead.count(key)) << key;
+
+    // The subscription rule refuses student1's join.
+    std::int64_t team = 0;
+    const auto listed = student.get(base + "/recurrence-rules");
+    for (const auto& r : listed.data().as_array())
+        if (str(r.at("title")) == "Competition team") team = r.at("id").as_int64();
+    ASSERT_NE(team, 0);
+    const auto made = student.put(base + "/recurrence-rules/" + std::to_string(team) + "/classes",
+                                  json::object{{"class_date", "2027-01-21T19:30:00Z"}});
+    ASSERT_EQ(made.status, 201) << json::serialize(made.body);
+    auto locked = student.post("/api/classes/" + std::to_string(made.data().at("id").as_int64()) + "/join");
+    EXPECT_EQ(locked.status, 403);
+    EXPECT_EQ(str(locked.body.at("code")), "subscription_required");
+
+    // A two-day competition next week, student1 registered.
+    bool found = false;
+    const auto competitions = student.get(base + "/competitions");
+    for (const auto& c : competitions.data().as_array())
+        if (str(c.at("name")) == "Veltra Spring Open") {
+            found = true;
+            EXPECT_EQ(str(c.at("date")), "2027-01-23T09:00:00Z");
+            EXPECT_EQ(str(c.at("endDate")), "2027-01-24T17:00:00Z");
+        }
+    EXPECT_TRUE(found);
+    const auto mine =
+        student.get("/api/users/" + std::to_string(t.user_id("student1@demo.veltra.test")) + "/competitions").data();
+    ASSERT_EQ(mine.as_array().size(), 1u);
+    EXPECT_EQ(str(mine.at(0).at("competition").at("name")), "Veltra Spring Open");
 }

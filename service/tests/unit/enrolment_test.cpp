@@ -31,8 +31,8 @@ constexpr const char* kPast = "2027-01-10T18:00:00Z";
 struct ClassSpec {
     std::string status = "normal";
     std::string original = kAhead;
-    std::optional<std::string> actual;
-    std::optional<std::int64_t> capacity;
+    std::optional<std::string> actual = std::nullopt;
+    std::optional<std::int64_t> capacity = std::nullopt;
     bool need_subscription = false;
 };
 
