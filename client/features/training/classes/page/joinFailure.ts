@@ -7,6 +7,7 @@ import { showMutationError } from '@/core/ui/mutationError';
 
 export type JoinFailure = 'academy_inactive' | 'subscription_code' | 'subscription_message' | 'other';
 
+/** An older answer's code, inside its details. */
 function codeOf(errors: unknown): string | undefined {
   if (typeof errors !== 'object' || errors === null) return undefined;
   const code = (errors as Record<string, unknown>).code;
@@ -16,7 +17,7 @@ function codeOf(errors: unknown): string | undefined {
 /** Which answer a refused join gets, in the order the checks are made. */
 export function describeJoinFailure(error: unknown): JoinFailure {
   if (!isApiError(error)) return 'other';
-  const code = codeOf(error.errors);
+  const code = error.code ?? codeOf(error.errors);
   if (error.status === 403 && code === 'academy_subscription_required') return 'academy_inactive';
   if (error.status === 403 && code === 'subscription_required') return 'subscription_code';
   if (error.message.toLowerCase().includes('subscription')) return 'subscription_message';

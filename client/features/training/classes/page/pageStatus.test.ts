@@ -33,6 +33,8 @@ describe('a refused join', () => {
   it.each([
     [{ status: 403, message: 'x', errors: { code: 'academy_subscription_required' } }, 'academy_inactive'],
     [{ status: 403, message: 'x', errors: { code: 'subscription_required' } }, 'subscription_code'],
+    [{ status: 403, message: 'Ce cours nécessite un abonnement actif.', code: 'subscription_required' }, 'subscription_code'],
+    [{ status: 403, message: 'x', code: 'academy_subscription_required' }, 'academy_inactive'],
     [{ status: 409, message: 'A Subscription is needed', errors: {} }, 'subscription_message'],
     [{ status: 409, message: 'The class is full.' }, 'other'],
     [new Error('network'), 'other'],
