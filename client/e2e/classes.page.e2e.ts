@@ -146,6 +146,47 @@ describe('the class page, as the owner', () => {
     const again = await owner.call<ClassRecord[]>('GET', `/api/academies/${academyId}/recurrence-rules/${ruleId}/classes`);
     assert.equal(again.data.length, 1);
   });
+
+  it('reactivates the class, then changes its professor and assistants through the pickers', async () => {
+    const idOf = async (email: string) => (await (await serviceSignIn(env.service.url, email)).call<{ id: number }>('GET', '/api/users/me')).data.id;
+    const professorId = await idOf(DEMO_ACCOUNTS.professor);
+    const assistantId = await idOf(DEMO_ACCOUNTS.student3);
+    await openFromNextWeek(page, TITLE);
+    await page.getByTestId('class-page-canceled').waitFor();
+    const classId = Number(new URL(page.url()).searchParams.get('id'));
+
+    await page.getByTestId('class-page-more').click();
+    await page.getByTestId('class-action-reactivateClass').click();
+    await answer(page, 'take place again?', 'Reactivate');
+    await page.locator('[data-testid="class-page-main"][data-status="can_enroll"]').waitFor();
+    assert.equal(await page.getByTestId('class-page-canceled').count(), 0);
+
+    // The professor, from the hero's avatar.
+    await page.getByTestId('class-page-change-professor').click();
+    const professors = page.getByTestId('professor-selector');
+    await professors.getByRole('button', { name: /Paulo Professor/ }).click();
+    await professors.waitFor({ state: 'detached' });
+    await page.getByText('Professor updated successfully.').waitFor();
+    await page.getByTestId('class-page-professor').getByText('Paulo Professor').waitFor();
+
+    // An assistant, from the assistants card.
+    await page.getByTestId('class-page-add-assistant').click();
+    const assistants = page.getByTestId('add-assistant');
+    await assistants.getByText('Sara Student').click();
+    await assistants.getByTestId('add-assistant-save').click();
+    await assistants.waitFor({ state: 'detached' });
+    await page.getByText('Assistants updated: 1 added.').waitFor();
+    await page.getByTestId('class-page-assistant-person').getByText('Sara Student').waitFor();
+
+    const stored = await owner.call<ClassRecord & { professor_id: number }>('GET', `/api/classes/${classId}`);
+    assert.equal(stored.data.status, 'normal');
+    assert.equal(stored.data.professor_id, professorId);
+    const listed = await owner.call<{ assistants: { userId?: number; id?: number }[] }>('GET', `/api/classes/${classId}/assistant-professors`);
+    assert.deepEqual(
+      listed.data.assistants.map((entry) => entry.userId ?? entry.id),
+      [assistantId],
+    );
+  });
 });
 
 describe('the class page, as a student', () => {
