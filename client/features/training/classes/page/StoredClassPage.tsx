@@ -109,6 +109,21 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
     if (professorId !== null) query.set('currentProfessorId', String(professorId));
     navigate(`/professor-selector?${query.toString()}`);
   };
+  const openProfile = hasScreen('/profile/:id') ? (person: { id: number }) => navigate(`/profile/${person.id}`) : undefined;
+  const attendanceQuery = `classId=${record.id}&academyId=${classAcademy}`;
+  const openAttendance = () => {
+    if (permissions.canMarkAttendance) {
+      navigate(`/attendance-modal?${attendanceQuery}`);
+      return;
+    }
+    showToast({ type: 'info', title: permissions.attendanceWaitText ?? '', message: t('classes:courseModal.students.attendanceAvailable') });
+  };
+  const qrPath =
+    status === 'enrolled_as_student' && hasScreen('/qr-attendance-scan')
+      ? `/qr-attendance-scan?${attendanceQuery}`
+      : (status === 'enrolled_as_professor' || status === 'enrolled_as_assistant') && permissions.canMarkAttendance && hasScreen('/qr-attendance-display')
+        ? `/qr-attendance-display?classId=${record.id}&classTitle=${encodeURIComponent(title)}`
+        : null;
   const closeSheet = () => {
     setSheetOpen(false);
     moreButton.current?.focus();
@@ -123,7 +138,7 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
       return;
     }
     setSheetOpen(false);
-    const query = `classId=${record.id}&academyId=${classAcademy}`;
+    const query = attendanceQuery;
     switch (action.id) {
       case 'editClass':
         return navigate(`/edit-class?id=${record.id}`);
@@ -191,6 +206,11 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
         <section className="cp-card" {...cardOf('students')} data-testid="class-page-students">
           <div className="cp-card__head">
             <h2>{t('classes:courseModal.students.enrolled', { count: students.length })}</h2>
+            {permissions.hasAttendancePermission && hasScreen('/attendance-modal') && (
+              <Button variant="ghost" size="small" icon="checkbox-outline" onClick={openAttendance} data-testid="class-page-attendance">
+                {t('classes:courseModal.actions.markAttendance')}
+              </Button>
+            )}
           </div>
           {counts && (
             <div className="cp-hero__row">
@@ -199,7 +219,12 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
               {counts.notMarked > 0 && <span className="cp-pill">{t('classes:courseModal.students.notMarked', { count: counts.notMarked })}</span>}
             </div>
           )}
-          <PeopleStrip people={students} markOf={permissions.hasAttendancePermission ? (id) => marks.get(id) : undefined} testId="class-page-student" />
+          <PeopleStrip
+            people={students}
+            markOf={permissions.hasAttendancePermission ? (id) => marks.get(id) : undefined}
+            onOpen={openProfile}
+            testId="class-page-student"
+          />
         </section>
       )}
       <section className="cp-card" {...cardOf('assistants')} data-testid="class-page-assistants">
@@ -218,6 +243,7 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
             <PeopleStrip
               people={assistantPeople}
               onRemove={permissions.canEditClass ? (person) => void actions.removeAssistantOf(person) : undefined}
+              onOpen={openProfile}
               testId="class-page-assistant"
             />
             {permissions.canEditClass && <p className="tr-muted">{t('classes:courseModal.assistants.longPressRemove')}</p>}
@@ -235,6 +261,9 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
         </section>
       )}
       <div className="cp-bar">
+        {qrPath && (
+          <IconButton icon="qr-code-outline" label={t('classes:courseModal.actionButton.qr')} onClick={() => navigate(qrPath)} data-testid="class-page-qr" />
+        )}
         <MainActionButton
           status={status}
           full={isClassFull(record, students.length)}

@@ -12,24 +12,40 @@ interface PeopleStripProps {
   markOf?: (id: number) => string | undefined;
   /** A long press (or Delete on the focused person) asks to remove them. */
   onRemove?: (person: Person) => void;
+  /** Pressing a person opens their profile, once that screen exists. */
+  onOpen?: (person: Person) => void;
   testId: string;
 }
 
 /** The first seven people as avatars, "+N others" to show the rest and "reduce" to fold them again. */
-export function PeopleStrip({ people, markOf, onRemove, testId }: PeopleStripProps) {
+export function PeopleStrip({ people, markOf, onRemove, onOpen, testId }: PeopleStripProps) {
   const { t } = useTranslation();
   const [expanded, setExpanded] = useState(false);
   const timer = useRef<number | undefined>(undefined);
+  // A long press ends with a click, which must not open the profile as well.
+  const pressed = useRef(false);
   const shown = expanded ? people : people.slice(0, SHOWN);
   const hidden = people.length - SHOWN;
 
   const stopPress = () => window.clearTimeout(timer.current);
-  const pressHandlers = (person: Person) =>
-    onRemove && {
+  const pressHandlers = (person: Person) => {
+    const open = onOpen && {
+      onClick: () => {
+        if (!pressed.current) onOpen(person);
+        pressed.current = false;
+      },
+    };
+    if (!onRemove) return open;
+    return {
+      ...open,
       onPointerDown: (event: PointerEvent) => {
         if (event.button !== 0) return;
         stopPress();
-        timer.current = window.setTimeout(() => onRemove(person), LONG_PRESS_MS);
+        pressed.current = false;
+        timer.current = window.setTimeout(() => {
+          pressed.current = true;
+          onRemove(person);
+        }, LONG_PRESS_MS);
       },
       onPointerUp: stopPress,
       onPointerLeave: stopPress,
@@ -38,6 +54,7 @@ export function PeopleStrip({ people, markOf, onRemove, testId }: PeopleStripPro
         if (event.key === 'Delete' || event.key === 'Backspace') onRemove(person);
       },
     };
+  };
 
   return (
     <>
