@@ -22,8 +22,24 @@ function formatFor(zone: string): Intl.DateTimeFormat {
   return format;
 }
 
+// Offsets change only at quarter hours of UTC in every zone in use, so one
+// reading serves a whole quarter hour; a busy week asks hundreds of times per draw.
+const QUARTER_HOUR_MS = 900_000;
+const offsetCache = new Map<string, number>();
+
 /** Local minus UTC at an instant, in milliseconds (whole seconds). */
 export function zoneOffset(instant: number, zone: string): number {
+  const key = `${zone}|${Math.floor(instant / QUARTER_HOUR_MS)}`;
+  let offset = offsetCache.get(key);
+  if (offset === undefined) {
+    if (offsetCache.size > 10_000) offsetCache.clear();
+    offset = readOffset(Math.floor(instant / QUARTER_HOUR_MS) * QUARTER_HOUR_MS, zone);
+    offsetCache.set(key, offset);
+  }
+  return offset;
+}
+
+function readOffset(instant: number, zone: string): number {
   const fields: Record<string, number> = {};
   for (const part of formatFor(zone).formatToParts(instant)) if (part.type !== 'literal') fields[part.type] = Number(part.value);
   const wall = Date.UTC(fields.year!, fields.month! - 1, fields.day!, fields.hour!, fields.minute!, fields.second!);

@@ -1,5 +1,5 @@
-import { useTranslation } from 'react-i18next';
-import { BOX_LABEL_KEYS, type BoxKind } from './boxKind';
+import { memo } from 'react';
+import type { BoxKind } from './boxKind';
 import type { GridEntry } from './gridEntries';
 import type { Box } from './layoutEvents';
 import { wallTime } from './agendaTexts';
@@ -12,23 +12,25 @@ interface AgendaBoxProps {
   box: Box;
   kind: BoxKind;
   titleSize: number;
-  onOpen?: () => void;
+  /** The kind's label, already translated (the grid translates once per draw, not per box). */
+  label: string | undefined;
+  fallbackTitle: string;
+  language: string;
+  onOpen?: (item: GridEntry['item']) => void;
 }
 
 /** One class in the hour grid; a button when its page can open. */
-export function AgendaBox({ entry, box, kind, titleSize, onOpen }: AgendaBoxProps) {
-  const { t, i18n } = useTranslation();
-  const title = entry.item.title || t('classes:fallback.untitledCourse');
+export const AgendaBox = memo(function AgendaBox({ entry, box, kind, titleSize, label, fallbackTitle, language, onOpen }: AgendaBoxProps) {
+  const title = entry.item.title || fallbackTitle;
   const detailed = box.height >= DETAIL_MIN_HEIGHT;
-  const labelKey = BOX_LABEL_KEYS[kind];
-  const time = entry.continuation ? `↓ → ${wallTime(entry.endWall, i18n.language)}` : wallTime(entry.startWall, i18n.language);
+  const time = entry.continuation ? `↓ → ${wallTime(entry.endWall, language)}` : wallTime(entry.startWall, language);
   const content = (
     <>
       <span className="agenda-box__title" style={{ fontSize: titleSize }}>
         {title}
       </span>
       {detailed && <span className="agenda-box__time">{time}</span>}
-      {detailed && labelKey && <span className="agenda-box__label">{t(labelKey)}</span>}
+      {detailed && label && <span className="agenda-box__label">{label}</span>}
     </>
   );
   const style = { top: box.top, height: box.height, left: box.left, width: box.width };
@@ -42,8 +44,8 @@ export function AgendaBox({ entry, box, kind, titleSize, onOpen }: AgendaBoxProp
     );
   }
   return (
-    <button type="button" className={className} style={style} data-testid={testId} data-kind={kind} onClick={onOpen} title={`${title} ${time}`}>
+    <button type="button" className={className} style={style} data-testid={testId} data-kind={kind} onClick={() => onOpen(entry.item)} title={`${title} ${time}`}>
       {content}
     </button>
   );
-}
+});

@@ -6,7 +6,7 @@ import { AgendaBox } from './AgendaBox';
 import { CompetitionChip } from './CompetitionChip';
 import type { DayCompetition } from './competitionDays';
 import { wallTime, weekdayName } from './agendaTexts';
-import { boxKind } from './boxKind';
+import { BOX_LABEL_KEYS, boxKind } from './boxKind';
 import type { GridEntry } from './gridEntries';
 import { busiestColumns, dayColumnWidth, HOUR_COLUMN_WIDTH, titleSize } from './gridGeometry';
 import { boxOf, HOUR_HEIGHT, hourRange, layoutEvents } from './layoutEvents';
@@ -29,7 +29,9 @@ const SCROLL_DELAY_MS = 100;
 
 /** The hour grid of a week (or of one day): a column per day, boxes laid out side by side where they overlap. */
 export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, competitions, onOpen }: WeekGridProps) {
-  const { i18n } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const fallbackTitle = t('classes:fallback.untitledCourse');
+  const labels = useMemo(() => new Map(Object.entries(BOX_LABEL_KEYS).map(([kind, key]) => [kind, t(key)])), [t]);
   // The grid's own inner width (without border and scroll bar) is what the columns share.
   const [scroller, innerWidth] = useElementWidth(windowWidth);
   const laidOut = useMemo(() => days.map((day) => layoutEvents(byDay.get(day) ?? [])), [days, byDay]);
@@ -98,16 +100,22 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
           </div>
           {days.map((day, index) => (
             <div key={day} className={`week-grid__column${day === today ? ' week-grid__column--today' : ''}`} style={{ width: columnWidth }} data-testid={`week-column-${index}`}>
-              {laidOut[index]!.map((placed) => (
-                <AgendaBox
-                  key={placed.entry.key}
-                  entry={placed.entry}
-                  box={boxOf(placed, range, columnWidth)}
-                  kind={boxKind(placed.entry.item, placed.entry.end, viewerId, now)}
-                  titleSize={size}
-                  onOpen={onOpen ? () => onOpen(placed.entry.item) : undefined}
-                />
-              ))}
+              {laidOut[index]!.map((placed) => {
+                const kind = boxKind(placed.entry.item, placed.entry.end, viewerId, now);
+                return (
+                  <AgendaBox
+                    key={placed.entry.key}
+                    entry={placed.entry}
+                    box={boxOf(placed, range, columnWidth)}
+                    kind={kind}
+                    label={labels.get(kind)}
+                    fallbackTitle={fallbackTitle}
+                    language={i18n.language}
+                    titleSize={size}
+                    onOpen={onOpen}
+                  />
+                );
+              })}
             </div>
           ))}
           {nowVisible && (

@@ -5,8 +5,17 @@ import { DAY_MS, dateOf } from '@/core/calendar/calendarDays';
 const asDate = (day: number) => new Date(day * DAY_MS);
 const capitalise = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
 
+// Building a formatter costs far more than using one: a busy week formats hundreds of times per draw.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
 function format(locale: string, options: Intl.DateTimeFormatOptions, at: number): string {
-  return new Intl.DateTimeFormat(locale, { ...options, timeZone: 'UTC' }).format(at);
+  const key = `${locale}|${JSON.stringify(options)}`;
+  let formatter = formatters.get(key);
+  if (!formatter) {
+    formatter = new Intl.DateTimeFormat(locale, { ...options, timeZone: 'UTC' });
+    formatters.set(key, formatter);
+  }
+  return formatter.format(at);
 }
 
 /** "9 - 15 March" in one month; "30 Mar - 5 Apr" across two (any "." dropped). */
