@@ -69,3 +69,15 @@ describe.each([
     expect(zonedDay(Date.parse(dayStart) - 1, zone)).toBe(tuesday - 1);
   });
 });
+
+describe('local days across a change of offset', () => {
+  it.each([
+    ['Europe/Paris', '2026-03-29', '2026-03-28T23:00:00.000Z', '2026-03-29T21:59:59.999Z'],
+    ['America/New_York', '2026-11-01', '2026-11-01T04:00:00.000Z', '2026-11-02T04:59:59.999Z'],
+  ])('%s on %s runs from %s to %s', (zone, date, start, end) => {
+    expect(zonedWindow(day(date), day(date), zone)).toEqual({ start, end });
+    // The hour after the change reads the new offset.
+    expect(zonedDay(Date.parse(end), zone)).toBe(day(date));
+    expect(zonedDay(Date.parse(end) + 1, zone)).toBe(day(date) + 1);
+  });
+});
