@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { hasScreen } from '@/core/routing/screenRegistry';
 import { useActiveAcademyId, useUser } from '@/core/stores/profileSelectors';
+import { BottomSheet } from '@/core/ui/BottomSheet';
 import { Button, IconButton } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { showToast } from '@/core/ui/toastStore';
@@ -57,6 +58,7 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
   const members = useMemberSummaries(record?.academy_id ?? keyAcademy);
   const actions = useClassPageActions(record, record?.academy_id ?? keyAcademy);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [materialSheetOpen, setMaterialSheetOpen] = useState(false);
   const moreButton = useRef<HTMLButtonElement>(null);
   const scrollToCard = useScrollToCardOnce(scrollTo, record !== undefined);
 
@@ -110,17 +112,17 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
     navigate(`/professor-selector?${query.toString()}`);
   };
   const openProfile = hasScreen('/profile/:id') ? (person: { id: number }) => navigate(`/profile/${person.id}`) : undefined;
-  const attendanceQuery = `classId=${record.id}&academyId=${classAcademy}`;
+  const classQueryText = `classId=${record.id}&academyId=${classAcademy}`;
   const openAttendance = () => {
     if (permissions.canMarkAttendance) {
-      navigate(`/attendance-modal?${attendanceQuery}`);
+      navigate(`/attendance-modal?${classQueryText}`);
       return;
     }
     showToast({ type: 'info', title: permissions.attendanceWaitText ?? '', message: t('classes:courseModal.students.attendanceAvailable') });
   };
   const qrPath =
     status === 'enrolled_as_student' && hasScreen('/qr-attendance-scan')
-      ? `/qr-attendance-scan?${attendanceQuery}`
+      ? `/qr-attendance-scan?${classQueryText}`
       : (status === 'enrolled_as_professor' || status === 'enrolled_as_assistant') && permissions.canMarkAttendance && hasScreen('/qr-attendance-display')
         ? `/qr-attendance-display?classId=${record.id}&classTitle=${encodeURIComponent(title)}`
         : null;
@@ -138,12 +140,12 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
       return;
     }
     setSheetOpen(false);
-    const query = attendanceQuery;
+    const query = classQueryText;
     switch (action.id) {
       case 'editClass':
         return navigate(`/edit-class?id=${record.id}`);
       case 'addMaterial':
-        return navigate(`/select-materials?${query}`);
+        return setMaterialSheetOpen(true);
       case 'enrollMembers':
         return navigate(`/class-enroll-select?${query}&enrolledIds=${students.map((student) => student.id).join(',')}`);
       case 'manageAssistants':
@@ -288,6 +290,24 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
         )}
       </div>
       <ActionSheet open={sheetOpen} actions={managerActions} onClose={closeSheet} onRun={run} />
+      <BottomSheet
+        open={materialSheetOpen}
+        onClose={() => {
+          setMaterialSheetOpen(false);
+          moreButton.current?.focus();
+        }}
+        title={t('classes:courseModal.sheets.addMaterialTitle')}
+        heightRatio={0.35}
+      >
+        <div className="cp-sheet-list">
+          <Button variant="outline" fullWidth autoFocus onClick={() => navigate(`/add-class-material?${classQueryText}`)}>
+            {t('classes:courseModal.materialsSheet.createNew')}
+          </Button>
+          <Button variant="outline" fullWidth onClick={() => navigate(`/select-materials?${classQueryText}`)}>
+            {t('classes:courseModal.materialsSheet.linkExisting')}
+          </Button>
+        </div>
+      </BottomSheet>
     </div>
   );
 }
