@@ -6,6 +6,7 @@ import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
 import { AgendaView } from './agenda/AgendaView';
 import { EnrolledList } from './list/EnrolledList';
 import { RadioTabs, type RadioOption } from './RadioTabs';
+import { useProfileReload } from './useProfileReload';
 import './ScheduleHomeScreen.css';
 
 type SubTab = 'agenda' | 'enrollments';
@@ -18,6 +19,7 @@ export function ScheduleHomeScreen() {
   const { t } = useTranslation();
   const hydrated = useDesignStore((state) => state.isHydrated);
   const [tab, setTab] = useState<SubTab>('agenda');
+  useProfileReload();
   const academyId = useActiveAcademyId();
   const zone = useAcademyZone();
   const tabs: RadioOption<SubTab>[] = [
