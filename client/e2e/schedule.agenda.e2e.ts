@@ -189,6 +189,15 @@ describe('the schedule agenda', () => {
           [mode === 'week' ? 'week-grid' : 'month-grid', width >= 1000] as const,
           { timeout: 5_000 },
         );
+        if (mode === 'week' && width < 1000) {
+          // A sideways scroll settles on a column's edge.
+          await page.getByTestId('week-grid').evaluate((node) => node.scrollTo({ left: 130 }));
+          await page.waitForFunction(() => {
+            const grid = document.querySelector<HTMLElement>('[data-testid="week-grid"]')!;
+            const column = document.querySelector<HTMLElement>('[data-testid="week-column-0"]')!.offsetWidth;
+            return grid.scrollLeft > 0 && grid.scrollLeft % column === 0;
+          });
+        }
         await page.screenshot({ path: screenshotPath(`schedule-agenda-${mode}-${width}`) });
       }
     });
