@@ -199,6 +199,31 @@ describe('the schedule agenda', () => {
           });
         }
         await page.screenshot({ path: screenshotPath(`schedule-agenda-${mode}-${width}`) });
+        if (mode === 'week' && width < 1000) {
+          // Pulling the grid past its start by more than 90 pixels and letting go shows the previous week.
+          const thisWeek = await title(page);
+          await page.getByTestId('week-grid').evaluate((node) => node.scrollTo({ left: 0, behavior: 'instant' }));
+          await page.waitForFunction(() => document.querySelector<HTMLElement>('[data-testid="week-grid"]')!.scrollLeft === 0);
+          const touch = (type: string, x: number) =>
+            page.getByTestId('week-grid').evaluate(
+              (node, [kind, clientX]) => {
+                const point = new Touch({ identifier: 1, target: node, clientX: clientX as number, clientY: 400 });
+                const touches = kind === 'touchend' ? [] : [point];
+                node.dispatchEvent(new TouchEvent(kind as string, { bubbles: true, touches, changedTouches: [point] }));
+              },
+              [type, x] as const,
+            );
+          await touch('touchstart', 200);
+          await touch('touchmove', 280);
+          assert.equal(await page.getByTestId('week-pull').textContent(), 'Prev. week');
+          await touch('touchmove', 300);
+          assert.equal(await page.getByTestId('week-pull').textContent(), 'Release');
+          await touch('touchend', 300);
+          await page.getByTestId('agenda-today').waitFor();
+          assert.notEqual(await title(page), thisWeek);
+          await page.getByTestId('agenda-today').click();
+          await page.getByTestId('agenda-today').waitFor({ state: 'detached' });
+        }
       }
     });
   }

@@ -135,6 +135,7 @@ export function AgendaView() {
             viewerId={viewerId}
             windowWidth={windowWidth}
             onOpen={open}
+            onPull={move}
           />
         ) : (
           academyId !== null && (

@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from 'react';
+import { useEffect, useMemo, useRef, useState, type TouchEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DAY_MS } from '@/core/calendar/calendarDays';
 import { zoneOffset } from '@/core/calendar/zonedDays';
@@ -11,6 +11,7 @@ import type { GridEntry } from './gridEntries';
 import { busiestColumns, dayColumnWidth, HOUR_COLUMN_WIDTH, titleSize } from './gridGeometry';
 import { boxOf, HOUR_HEIGHT, hourRange, layoutEvents } from './layoutEvents';
 import { useElementWidth } from './useElementWidth';
+import { pullState, type PullState } from './weekPull';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 
 interface WeekGridProps {
@@ -23,12 +24,14 @@ interface WeekGridProps {
   windowWidth: number;
   competitions: ReadonlyMap<number, DayCompetition[]>;
   onOpen?: (item: ScheduleItem) => void;
+  /** Moves a week when the narrow grid is pulled past an end. */
+  onPull?: (direction: -1 | 1) => void;
 }
 
 const SCROLL_DELAY_MS = 100;
 
 /** The hour grid of a week (or of one day): a column per day, boxes laid out side by side where they overlap. */
-export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, competitions, onOpen }: WeekGridProps) {
+export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, competitions, onOpen, onPull }: WeekGridProps) {
   const { t, i18n } = useTranslation();
   const fallbackTitle = t('classes:fallback.untitledCourse');
   const labels = useMemo(() => new Map(Object.entries(BOX_LABEL_KEYS).map(([kind, key]) => [kind, t(key)])), [t]);
@@ -63,9 +66,42 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [showsToday, days[0]]);
 
+  const pullFrom = useRef<{ x: number; atStart: boolean; atEnd: boolean } | null>(null);
+  const [pull, setPull] = useState<PullState>(null);
+  // Touch events, not pointer events: these keep coming while the browser scrolls natively.
+  const onTouchStart = (event: TouchEvent<HTMLDivElement>) => {
+    const node = event.currentTarget;
+    const touch = event.touches[0];
+    if (!onPull || !touch || event.touches.length > 1 || node.scrollWidth <= node.clientWidth) return;
+    pullFrom.current = { x: touch.clientX, atStart: node.scrollLeft <= 0, atEnd: node.scrollLeft + node.clientWidth >= node.scrollWidth - 1 };
+  };
+  const onTouchMove = (event: TouchEvent<HTMLDivElement>) => {
+    const from = pullFrom.current;
+    const touch = event.touches[0];
+    if (from && touch) setPull(pullState(touch.clientX - from.x, from.atStart, from.atEnd));
+  };
+  const onPullEnd = () => {
+    if (pull?.ready) onPull?.(pull.direction);
+    pullFrom.current = null;
+    setPull(null);
+  };
+
   const gridWidth = HOUR_COLUMN_WIDTH + columnWidth * days.length;
   return (
-    <div className="week-grid" ref={scroller} data-testid="week-grid">
+    <div
+      className="week-grid"
+      ref={scroller}
+      data-testid="week-grid"
+      onTouchStart={onTouchStart}
+      onTouchMove={onTouchMove}
+      onTouchEnd={onPullEnd}
+      onTouchCancel={onPullEnd}
+    >
+      {pull && (
+        <div className={`week-grid__pull week-grid__pull--${pull.direction < 0 ? 'start' : 'end'}`} role="status" data-testid="week-pull">
+          {pull.ready ? t('common:time.release') : pull.direction < 0 ? t('common:time.prevWeek') : t('common:time.nextWeek')}
+        </div>
+      )}
       <div className="week-grid__inner" style={{ width: gridWidth }}>
         <div className="week-grid__top">
           <div className="week-grid__head">
