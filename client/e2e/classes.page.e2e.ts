@@ -205,7 +205,7 @@ describe('the class page, as a student', () => {
     await env?.close();
   });
 
-  it('offers to join, and no manager actions', async () => {
+  it('offers to join, and no manager actions; joins, then leaves', async () => {
     await openFromNextWeek(page, TITLE);
     await page.getByTestId('class-page').waitFor();
     const main = page.getByTestId('class-page-main');
@@ -215,5 +215,16 @@ describe('the class page, as a student', () => {
     assert.equal(await page.getByTestId('class-page-more').count(), 0);
     assert.equal(await page.getByTestId('class-page-change-professor').count(), 0);
     assert.equal(await page.getByTestId('class-page-add-assistant').count(), 0);
+
+    await main.click();
+    await answer(page, 'Do you want to join this class?', 'Confirm');
+    await page.locator('[data-testid="class-page-main"][data-status="enrolled_as_student"]').waitFor();
+    assert.equal(await main.textContent(), 'Leave class');
+    await page.getByTestId('class-page-students').getByText('Enrolled students (1)').waitFor();
+
+    await main.click();
+    await answer(page, 'Are you sure you want to leave this class?', 'Leave');
+    await page.locator('[data-testid="class-page-main"][data-status="can_enroll"]').waitFor();
+    assert.equal(await main.textContent(), 'Join class');
   });
 });
