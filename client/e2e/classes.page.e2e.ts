@@ -134,7 +134,7 @@ describe('the class page, as the owner', () => {
     await page.locator('[data-testid="class-page-main"][data-status="canceled"]').waitFor();
     assert.equal(await page.getByTestId('class-page-main').textContent(), 'Class canceled');
     assert.equal((await owner.call<ClassRecord>('GET', `/api/classes/${classId}`)).data.status, 'canceled');
-    await page.screenshot({ path: screenshotPath('classes-page-canceled.png') });
+    await page.screenshot({ path: screenshotPath('classes-page-canceled') });
 
     // The sheet now offers to reactivate; Escape closes the page and lands back on the schedule.
     await more.click();
