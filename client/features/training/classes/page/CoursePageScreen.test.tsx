@@ -154,6 +154,37 @@ describe('the class page', () => {
     await waitFor(() => expect(writes()).toEqual(['DELETE /api/classes/55/assistant-professors/21']));
   });
 
+  it('shows the staff the attendance pills and folds the students past seven', async () => {
+    const students = Array.from({ length: 9 }, (_, index) => ({ id: 100 + index, firstName: `S${index}`, lastName: 'Lee' }));
+    const marks = [
+      { student: { id: 100 }, status: 'attended' },
+      { student: { id: 101 }, status: 'attended' },
+      { student: { id: 102 }, status: 'absent' },
+    ];
+    server.route('GET', '/api/classes/55', () => ({ body: { data: { ...CLASS, students, student_classes: marks } } }));
+    signInAs(7, 'owner');
+    renderAt('/course-modal?id=55&academyId=4');
+    const card = await screen.findByTestId('class-page-students');
+    expect(within(card).getByRole('heading').textContent).toBe('Enrolled students (9)');
+    expect(within(card).getByText('2 present')).toBeTruthy();
+    expect(within(card).getByText('1 absent')).toBeTruthy();
+    expect(within(card).getByText('6 not marked')).toBeTruthy();
+    expect(within(card).getAllByTestId('class-page-student-person')).toHaveLength(7);
+    fireEvent.click(within(card).getByRole('button', { name: '+2 others' }));
+    expect(within(card).getAllByTestId('class-page-student-person')).toHaveLength(9);
+    fireEvent.click(within(card).getByRole('button', { name: 'reduce' }));
+    expect(within(card).getAllByTestId('class-page-student-person')).toHaveLength(7);
+  });
+
+  it('shows a student no attendance of others', async () => {
+    server.route('GET', '/api/classes/55', () => ({ body: { data: { ...CLASS, student_classes: [{ student: { id: 20 }, status: 'attended' }] } } }));
+    signInAs(30, 'student');
+    renderAt('/course-modal?id=55&academyId=4');
+    const card = await screen.findByTestId('class-page-students');
+    expect(within(card).queryByText(/present/)).toBeNull();
+    expect(card.querySelector('.cp-dot')).toBeNull();
+  });
+
   it('links a shared class by its id', () => {
     expect(classShareLink(55, 'https://app.example/')).toBe('https://app.example/course-modal?id=55');
   });
