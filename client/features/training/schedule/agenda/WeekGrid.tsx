@@ -62,9 +62,9 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
       if (nowVisible) node.scrollTop = Math.max(0, nowTop - HOUR_HEIGHT);
     }, SCROLL_DELAY_MS);
     return () => window.clearTimeout(timer);
-    // Only when the shown period changes, not on every minute tick.
+    // When the shown period or its first hour changes (the data arrived), not on every minute tick.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [showsToday, days[0]]);
+  }, [showsToday, days[0], range.first]);
 
   const pullFrom = useRef<{ x: number; atStart: boolean; atEnd: boolean } | null>(null);
   const [pull, setPull] = useState<PullState>(null);
