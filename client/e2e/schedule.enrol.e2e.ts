@@ -105,6 +105,13 @@ describe('enrolling from the schedule', () => {
     await page.getByTestId('schedule-tabs-enrollments').click();
     await page.getByTestId('enrolled-list').getByTestId('class-item').filter({ hasText: OPEN_TITLE }).waitFor();
     assert.equal(await page.getByTestId('enrolled-list').getByText(FULL_TITLE).count(), 0);
+
+    // The class student1 attended yesterday (demo data) is behind "Past classes".
+    const list = page.getByTestId('enrolled-list');
+    assert.equal(await list.locator('h3[data-past]').count(), 0);
+    await list.getByTestId('enrolled-list-past').click();
+    await list.locator('h3[data-past]').first().waitFor();
+    await page.screenshot({ path: screenshotPath('schedule-enrol-enrollments') });
   });
 
   it('a full class shows Full on the list and "Class full" on its page', async () => {

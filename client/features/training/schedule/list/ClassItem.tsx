@@ -8,6 +8,7 @@ import { Button } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { joinClassMutation, materialiseMutation } from '@/features/training/classes/api/classMutations';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
+import { useMemberSummaries } from '@/features/training/classes/owner/memberNames';
 import { UserAvatar } from '@/features/training/components/UserAvatar';
 import { needsSubscription } from '@/features/training/schedule/subscriptionFilter';
 import { classItemView, clockText, type ClassItemView } from './classItemView';
@@ -112,6 +113,8 @@ export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, no
   const materialise = useMutation(materialiseMutation());
   const join = useMutation(joinClassMutation());
   const [joining, setJoining] = useState(false);
+  // Records may name their professor by id only: the academy's member list (shared, cached) gives the name.
+  const members = useMemberSummaries(academyId).data;
 
   const view = classItemView(item, zone, now);
   const status = enrollmentStatus(item, { viewerId, zone, now, where: 'list' });
@@ -121,7 +124,8 @@ export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, no
   const needRating = (item as { need_rating?: unknown }).need_rating === true;
   const title = view.title ?? t('classes:classItem.fallbackTitle', { id: view.fallbackId ?? t('classes:classItem.newFallback') });
   const times = `${clockText(view.start, zone, i18n.language)} – ${clockText(view.end, zone, i18n.language)}`;
-  const professor = view.professorNames ?? t('classes:display.noProfessor');
+  const memberName = view.professorId !== null ? members?.get(view.professorId)?.name : undefined;
+  const professor = view.professorNames ?? (memberName || t('classes:display.noProfessor'));
 
   const enroll = async () => {
     setJoining(true);

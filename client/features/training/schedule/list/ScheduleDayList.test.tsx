@@ -63,6 +63,9 @@ function dayList(entries: readonly object[], isLoading = false) {
 
 const renderDay = (entries: readonly object[], isLoading = false) => render(dayList(entries, isLoading));
 
+/** What the rows sent besides reading (they read the member list for names). */
+const writes = () => server.requests.filter((request) => request.method !== 'GET');
+
 const row = (title: string) => screen.getByRole('article', { name: title });
 
 /** Answers the front dialog with the button of that text. */
@@ -102,7 +105,14 @@ describe('a day of the schedule', () => {
     expect(screen.getByText('Veltra Open')).toBeTruthy();
   });
 
-  it('shows placeholders while loading and a sentence for an empty day', () => {
+  it('names a professor given by id only from the academy’s member list', async () => {
+    server.route('GET', '/api/academies/4/users', () => ({ body: { data: [{ id: 2, firstName: 'Ana', lastName: 'Lima' }], meta: { total: 1 } } }));
+    renderDay([stored(10, { professor_id: 2 }), stored(11, { professor_id: 99 })]);
+    await waitFor(() => expect(row('Class 10').textContent).toContain('Ana Lima'));
+    expect(row('Class 11').textContent).toContain('Prof unassigned');
+  });
+
+    it('shows placeholders while loading and a sentence for an empty day', () => {
     const { container, rerender } = renderDay([], true);
     expect(container.querySelectorAll('.class-item--placeholder')).toHaveLength(7);
     rerender(dayList([]));
@@ -129,7 +139,7 @@ describe('enrolling from a row', () => {
 
     expect([confirm.title, confirm.message]).toEqual(['Join class', 'Do you want to join this class?']);
     await waitFor(() => expect(useToastStore.getState().toasts.map((toast) => toast.title)).toEqual(['You are now enrolled in this class.']));
-    expect(server.requests.map((request) => `${request.method} ${request.path} ${request.body}`)).toEqual([
+    expect(writes().map((request) => `${request.method} ${request.path} ${request.body}`)).toEqual([
       'PUT /api/academies/4/recurrence-rules/3/classes {"class_date":"2026-03-10T18:00:00"}',
       'POST /api/classes/40/join ',
     ]);
@@ -139,7 +149,7 @@ describe('enrolling from a row', () => {
     renderDay([stored(10)]);
     fireEvent.click(within(row('Class 10')).getByRole('button', { name: 'Enroll' }));
     await answerDialog('Cancel');
-    expect(server.requests).toEqual([]);
+    expect(writes()).toEqual([]);
   });
 
   it('a refused join puts the row back and shows the service’s message', async () => {
@@ -185,6 +195,6 @@ describe('enrolling from a row', () => {
     await answerDialog('Confirm');
     await waitFor(() => expect(useToastStore.getState().toasts).toHaveLength(1));
     expect(useToastStore.getState().toasts[0]).toMatchObject({ title: 'Unable to create the class', message: 'Invalid class date' });
-    expect(server.requests.map((request) => request.method)).toEqual(['PUT']);
+    expect(writes().map((request) => request.method)).toEqual(['PUT']);
   });
 });

@@ -18,6 +18,8 @@ export interface ClassItemView {
   /** The professors' names, or null when nobody teaches it yet. */
   professorNames: string | null;
   professor: PersonSummary | null;
+  /** Who teaches it, when the record names them by id only. */
+  professorId: number | null;
   assistants: PersonSummary[];
   enrolled: number;
   capacity: number | null;
@@ -40,6 +42,7 @@ export function personName(person: PersonSummary | null | undefined): string {
 const asPerson = (value: unknown): PersonSummary | null =>
   typeof value === 'object' && value !== null && typeof (value as Loose).id === 'number' ? (value as PersonSummary) : null;
 const people = (value: unknown): PersonSummary[] => (Array.isArray(value) ? value.flatMap((entry) => asPerson(entry) ?? []) : []);
+const idOf = (value: unknown): number | null => (typeof value === 'number' && value > 0 ? value : null);
 const count = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0);
 
 /** A rule names its assistants by `userId` (older records by `id`). */
@@ -74,6 +77,7 @@ export function classItemView(item: ScheduleItem, zone: string, now: number): Cl
       pill: ended ? { kind: 'finished' } : sport?.name ? { kind: 'sport', name: sport.name } : null,
       professorNames: professor ? personName(professor) || null : null,
       professor,
+      professorId: idOf(rule.professor_id) ?? professor?.id ?? null,
       assistants: ruleAssistants(rule.assistants),
       enrolled: 0,
       capacity,
@@ -97,6 +101,7 @@ export function classItemView(item: ScheduleItem, zone: string, now: number): Cl
     pill: pillOf(record, ended),
     professorNames: names !== '' ? names : null,
     professor,
+    professorId: idOf(record.professor_id) ?? professor?.id ?? null,
     assistants: people(record.assistants),
     enrolled,
     capacity,
