@@ -6,9 +6,9 @@ import { Button, IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { showMutationError } from '@/core/ui/mutationError';
 import { showToast } from '@/core/ui/toastStore';
-import { TextField } from '@/core/ui/TextField';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
 import { useAcademyMembers } from '@/features/training/classes/form/academyMembersApi';
+import { MemberPickerList } from '@/features/training/classes/form/components/MemberPickerList';
 import { assistantChoices, changesText, memberName, selectionChanges } from '@/features/training/classes/form/memberPicking';
 import { usePickerSelection } from '@/features/training/classes/form/pickerSelection';
 import { useAddAssistants, useRemoveAssistant } from '@/features/training/classes/api/classMutations';
@@ -84,15 +84,14 @@ export function AddAssistantScreen() {
         <h1>{t('classes:addAssistant.title')}</h1>
         <IconButton icon="close" label={t('common:buttons.close')} onClick={close} />
       </header>
-      <TextField
-        name="search"
-        type="search"
-        aria-label={t('classes:addAssistant.searchPlaceholder')}
-        placeholder={t('classes:addAssistant.searchPlaceholder')}
-        value={search}
-        onChange={(event) => setSearch(event.target.value)}
-      />
-      <ul className="cf-picker-list">
+      <MemberPickerList
+        search={search}
+        onSearch={setSearch}
+        searchPlaceholder={t('classes:addAssistant.searchPlaceholder')}
+        loading={members.isPending}
+        empty={choices.length === 0}
+        emptyText={t('classes:addAssistant.empty')}
+      >
         {choices.map((member) => (
           <li key={member.id}>
             <label className="cf-picker-row" data-testid="assistant-row">
@@ -104,12 +103,7 @@ export function AddAssistantScreen() {
             </label>
           </li>
         ))}
-      </ul>
-      {members.isPending ? (
-        <p className="tr-muted">{t('common:status.loading')}</p>
-      ) : (
-        choices.length === 0 && <p className="tr-muted">{t('classes:addAssistant.empty')}</p>
-      )}
+      </MemberPickerList>
       <div className="tr-actions">
         <Button onClick={save} disabled={changes === ''} loading={saving} data-testid="add-assistant-save">
           {changes === '' ? t('classes:addAssistant.buttons.noChanges') : t('classes:addAssistant.buttons.save', { changes })}

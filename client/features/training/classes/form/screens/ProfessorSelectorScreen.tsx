@@ -6,12 +6,12 @@ import { IconButton } from '@/core/ui/Button';
 import { useCloseModal } from '@/core/ui/ModalRoute';
 import { showMutationError } from '@/core/ui/mutationError';
 import { showToast } from '@/core/ui/toastStore';
-import { TextField } from '@/core/ui/TextField';
 import { useEscapeKey } from '@/core/ui/useEscapeKey';
 import { useRemoveAssistant, useUpdateClass } from '@/features/training/classes/api/classMutations';
 import { queryClient } from '@/core/api/queryClient';
 import { assistantsQuery } from '@/features/training/classes/api/classQueries';
 import { membershipIn, useAcademyMembers } from '@/features/training/classes/form/academyMembersApi';
+import { MemberPickerList } from '@/features/training/classes/form/components/MemberPickerList';
 import { memberName, professorChoices } from '@/features/training/classes/form/memberPicking';
 import { usePickerSelection } from '@/features/training/classes/form/pickerSelection';
 import '@/features/training/components/training.css';
@@ -78,15 +78,14 @@ export function ProfessorSelectorScreen() {
         <h1>{t('common:professorSelector.title')}</h1>
         <IconButton icon="close" label={t('common:buttons.close')} onClick={close} />
       </header>
-      <TextField
-        name="search"
-        type="search"
-        aria-label={t('classes:professorSelector.searchPlaceholder')}
-        placeholder={t('classes:professorSelector.searchPlaceholder')}
-        value={search}
-        onChange={(event) => setSearch(event.target.value)}
-      />
-      <ul className="cf-picker-list">
+      <MemberPickerList
+        search={search}
+        onSearch={setSearch}
+        searchPlaceholder={t('classes:professorSelector.searchPlaceholder')}
+        loading={members.isPending}
+        empty={choices.length === 0}
+        emptyText={t('classes:professorSelector.empty')}
+      >
         {allowClear && currentId !== null && (
           <li>
             <button type="button" className="cf-picker-row" onClick={() => choose(null)} data-testid="professor-clear">
@@ -111,12 +110,7 @@ export function ProfessorSelectorScreen() {
             </li>
           );
         })}
-      </ul>
-      {members.isPending ? (
-        <p className="tr-muted">{t('common:status.loading')}</p>
-      ) : (
-        choices.length === 0 && <p className="tr-muted">{t('classes:professorSelector.empty')}</p>
-      )}
+      </MemberPickerList>
     </div>
   );
 }
