@@ -30,8 +30,7 @@ protected:
     {
         app->database().transaction([&](storage::Connection& c) {
             auto user = [&](const char* email, const char* first, bool admin = false) {
-                return accounts::create_user(c, accounts::NewUser{email, "unused", first, "Tester", admin, "verified", {}},
-                                             iso(kNow - 400 * kDay));
+                return test_support::insert_user(c, email, first, "Tester", iso(kNow - 400 * kDay), admin);
             };
             owner = user("owner@test", "Olga");
             professor = user("prof@test", "Pedro");
@@ -59,19 +58,13 @@ protected:
     static std::int64_t make_academy(storage::Connection& c, const char* name, const char* code, std::int64_t owner_id,
                                      bool draft)
     {
-        return c
-            .query_one("INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
-                       {std::string(name), std::string(code), std::int64_t{draft ? 1 : 0}, owner_id, iso(kNow - 500 * kDay),
-                        iso(kNow - 500 * kDay)})
-            ->integer(0);
+        return test_support::insert_academy(c, name, code, owner_id, iso(kNow - 500 * kDay), draft);
     }
 
     static void add_role(storage::Connection& c, std::int64_t user, std::int64_t academy_id, const char* role, const char* status,
                          std::int64_t joined = kNow - 365 * kDay)
     {
-        c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
-                  {user, academy_id, std::string(role), std::string(status), iso(joined), iso(joined)});
+        test_support::insert_role(c, user, academy_id, role, status, iso(joined));
     }
 
     void write(const std::function<void(storage::Connection&)>& fn) { app->database().transaction(fn); }
@@ -663,8 +656,7 @@ TEST_F(AcademiesTest, StaffRecordGraduationsOfAdmittedAndManagedMembersOnly)
 {
     std::int64_t managed = 0;
     write([&](storage::Connection& c) {
-        managed =
-            accounts::create_user(c, accounts::NewUser{"kid@test", "unused", "Kid", "Managed", false, "verified", {}}, iso(kNow));
+        managed = test_support::insert_user(c, "kid@test", "Kid", "Managed", iso(kNow));
         add_role(c, managed, academy, "student", "owner_managed");
         add_role(c, joiner, academy, "student", "pending_for_approval");
     });
@@ -948,11 +940,8 @@ TEST_F(AcademiesTest, PathStudentsAreFilteredAndPaged)
     std::vector<std::int64_t> extra;
     write([&](storage::Connection& c) {
         for (int i = 0; i < 3; ++i) {
-            auto id = accounts::create_user(
-                c,
-                accounts::NewUser{
-                    "extra" + std::to_string(i) + "@test", "unused", "Extra" + std::to_string(i), "Z", false, "verified", {}},
-                iso(kNow));
+            auto id =
+                test_support::insert_user(c, "extra" + std::to_string(i) + "@test", "Extra" + std::to_string(i), "Z", iso(kNow));
             add_role(c, id, academy, "student", i == 2 ? "owner_managed" : "validated");
             extra.push_back(id);
         }

@@ -8,7 +8,6 @@
 #include <set>
 #include <thread>
 
-#include "accounts/users.hpp"
 #include "app.hpp"
 #include "core/time.hpp"
 #include "support/test_client.hpp"
@@ -29,27 +28,16 @@ protected:
     {
         t.db().transaction([&](storage::Connection& c) {
             const auto when = core::iso8601_utc(kNow - 400 * 86400);
-            auto user = [&](const char* email) {
-                return accounts::create_user(c, accounts::NewUser{email, "unused", "Test", "User", false, "verified", {}}, when);
-            };
+            auto user = [&](const char* email) { return test_support::insert_user(c, email, "Test", "User", when); };
             owner = user("owner@test");
             professor = user("prof@test");
             student = user("student@test");
             pending = user("pending@test");
             other_owner = user("other@test");
-            auto academy_row = [&](const char* name, const char* code, std::int64_t by) {
-                return c
-                    .query_one("INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
-                               "VALUES (?, ?, 0, ?, ?, ?) RETURNING id",
-                               {std::string(name), std::string(code), by, when, when})
-                    ->integer(0);
-            };
-            academy = academy_row("Alpha", "ALPHA1", owner);
-            other_academy = academy_row("Bravo", "BRAVO1", other_owner);
+            academy = test_support::insert_academy(c, "Alpha", "ALPHA1", owner, when);
+            other_academy = test_support::insert_academy(c, "Bravo", "BRAVO1", other_owner, when);
             auto role = [&](std::int64_t u, std::int64_t a, const char* r, const char* s) {
-                c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
-                          "VALUES (?, ?, ?, ?, ?, ?)",
-                          {u, a, std::string(r), std::string(s), when, when});
+                test_support::insert_role(c, u, a, r, s, when);
             };
             role(owner, academy, "owner", "validated");
             role(professor, academy, "professor", "validated");

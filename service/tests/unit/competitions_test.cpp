@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "accounts/users.hpp"
 #include "app.hpp"
 #include "core/time.hpp"
 #include "support/test_client.hpp"
@@ -25,26 +24,15 @@ protected:
     {
         t.db().transaction([&](storage::Connection& c) {
             const auto when = core::iso8601_utc(kNow - 400 * 86400);
-            auto user = [&](const char* email) {
-                return accounts::create_user(c, accounts::NewUser{email, "unused", "Ana", "Silva", false, "verified", {}}, when);
-            };
+            auto user = [&](const char* email) { return test_support::insert_user(c, email, "Ana", "Silva", when); };
             owner = user("owner@test");
             student = user("student@test");
             outsider = user("outsider@test");
-            auto academy_row = [&](const char* name, const char* code, std::int64_t by) {
-                return c
-                    .query_one("INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
-                               "VALUES (?, ?, 0, ?, ?, ?) RETURNING id",
-                               {std::string(name), std::string(code), by, when, when})
-                    ->integer(0);
-            };
-            academy = academy_row("Alpha", "ALPHA1", owner);
-            other = academy_row("Bravo", "BRAVO1", outsider);
-            for (auto [u, a, r] : {std::tuple{owner, academy, "owner"}, std::tuple{student, academy, "student"},
-                                   std::tuple{outsider, other, "owner"}})
-                c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
-                          "VALUES (?, ?, ?, 'validated', ?, ?)",
-                          {u, a, std::string(r), when, when});
+            academy = test_support::insert_academy(c, "Alpha", "ALPHA1", owner, when);
+            other = test_support::insert_academy(c, "Bravo", "BRAVO1", outsider, when);
+            test_support::insert_role(c, owner, academy, "owner", "validated", when);
+            test_support::insert_role(c, student, academy, "student", "validated", when);
+            test_support::insert_role(c, outsider, other, "owner", "validated", when);
             auto competition = [&](const char* name, const char* date, std::optional<const char*> end,
                                    std::optional<std::int64_t> of, bool is_private) {
                 return c

@@ -9,7 +9,6 @@
 #include <set>
 #include <thread>
 
-#include "accounts/users.hpp"
 #include "app.hpp"
 #include "core/time.hpp"
 #include "support/test_client.hpp"
@@ -43,8 +42,7 @@ protected:
         t.db().transaction([&](storage::Connection& c) {
             const auto when = core::iso8601_utc(kNow - 400 * 86400);
             auto user = [&](const std::string& email) {
-                return accounts::create_user(
-                    c, accounts::NewUser{email, "unused", "Test", email.substr(0, 3), false, "verified", {}}, when);
+                return test_support::insert_user(c, email, "Test", email.substr(0, 3), when);
             };
             owner = user("owner@test");
             professor = user("prof@test");
@@ -53,21 +51,10 @@ protected:
             pending = user("pending@test");
             managed = user("managed@test");
             other_owner = user("other@test");
-            auto academy_row = [&](const char* name, const char* code, std::int64_t by) {
-                return c
-                    .query_one("INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
-                               "VALUES (?, ?, 0, ?, ?, ?) RETURNING id",
-                               {std::string(name), std::string(code), by, when, when})
-                    ->integer(0);
-            };
-            academy = academy_row("Alpha", "ALPHA1", owner);
-            other_academy = academy_row("Bravo", "BRAVO1", other_owner);
+            academy = test_support::insert_academy(c, "Alpha", "ALPHA1", owner, when);
+            other_academy = test_support::insert_academy(c, "Bravo", "BRAVO1", other_owner, when);
             role = [&, when](std::int64_t u, std::int64_t a, const char* r, const char* s) {
-                t.db().transaction([&](storage::Connection& w) {
-                    w.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
-                              "VALUES (?, ?, ?, ?, ?, ?)",
-                              {u, a, std::string(r), std::string(s), when, when});
-                });
+                t.db().transaction([&](storage::Connection& w) { test_support::insert_role(w, u, a, r, s, when); });
             };
         });
         role(owner, academy, "owner", "validated");
@@ -228,9 +215,8 @@ TEST_F(EnrolmentTest, OfConcurrentJoinsForTheLastPlaceExactlyOneWins)
     std::vector<std::int64_t> students;
     t.db().transaction([&](storage::Connection& c) {
         for (int i = 0; i < 6; ++i)
-            students.push_back(accounts::create_user(
-                c, accounts::NewUser{"racer" + std::to_string(i) + "@test", "unused", "R", "R", false, "verified", {}},
-                core::iso8601_utc(kNow - 86400)));
+            students.push_back(
+                test_support::insert_user(c, "racer" + std::to_string(i) + "@test", "R", "R", core::iso8601_utc(kNow - 86400)));
     });
     for (const auto s : students) role(s, academy, "student", "validated");
     const auto id = add_class({.capacity = 2});

@@ -26,22 +26,13 @@ protected:
         t.db().transaction([&](storage::Connection& c) {
             const auto when = core::iso8601_utc(kNow - 100 * 86400);
             const auto user = [&](const char* email, const char* first, const char* last) {
-                return accounts::create_user(c, accounts::NewUser{email, "unused", first, last, false, "verified", {}}, when);
-            };
-            const auto academy_row = [&](const char* name, const char* code) {
-                return c
-                    .query_one("INSERT INTO academies (name, join_code, is_draft, created_at, updated_at) "
-                               "VALUES (?, ?, 0, ?, ?) RETURNING id",
-                               {std::string(name), std::string(code), when, when})
-                    ->integer(0);
+                return test_support::insert_user(c, email, first, last, when);
             };
             const auto role = [&](std::int64_t u, std::int64_t a, const char* r, const char* s) {
-                c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
-                          "VALUES (?, ?, ?, ?, ?, ?)",
-                          {u, a, std::string(r), std::string(s), when, when});
+                test_support::insert_role(c, u, a, r, s, when);
             };
-            academy = academy_row("Alpha", "ALPHA1");
-            other_academy = academy_row("Bravo", "BRAVO1");
+            academy = test_support::insert_academy(c, "Alpha", "ALPHA1", std::nullopt, when);
+            other_academy = test_support::insert_academy(c, "Bravo", "BRAVO1", std::nullopt, when);
             owner = user("olga.owner@test", "Olga", "Martin");
             professor = user("pedro@test", "Pedro", "Alvarez");
             student = user("stella@test", "Stella", "Martinez");
@@ -202,8 +193,7 @@ TEST_F(MembersTest, OnlyValidatedMembersOfTheAcademyReadIt)
     // An administrator reads any academy's list; one that does not exist is not found.
     std::int64_t admin = 0;
     t.db().transaction([&](storage::Connection& c) {
-        admin = accounts::create_user(c, accounts::NewUser{"admin@test", "unused", "Ada", "Admin", true, "verified", {}},
-                                      core::iso8601_utc(kNow));
+        admin = test_support::insert_user(c, "admin@test", "Ada", "Admin", core::iso8601_utc(kNow), true);
     });
     EXPECT_EQ(list(admin).body.at("meta").at("total").as_int64(), 6);
     EXPECT_EQ(list(admin, "", 999999).status, 404);

@@ -314,4 +314,28 @@ std::map<std::string, std::string> sqlite_schema(storage::Database& db)
     return out;
 }
 
+std::int64_t insert_user(storage::Connection& c, const std::string& email, const std::string& first, const std::string& last,
+                         const std::string& when, bool admin)
+{
+    return accounts::create_user(c, accounts::NewUser{email, "unused", first, last, admin, "verified", {}}, when);
+}
+
+std::int64_t insert_academy(storage::Connection& c, const std::string& name, const std::string& join_code,
+                            std::optional<std::int64_t> owner, const std::string& when, bool draft)
+{
+    return c
+        .query_one(
+            "INSERT INTO academies (name, join_code, is_draft, owner_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
+            {name, join_code, std::int64_t{draft ? 1 : 0}, owner ? storage::Value(*owner) : storage::Value(nullptr), when, when})
+        ->integer(0);
+}
+
+void insert_role(storage::Connection& c, std::int64_t user, std::int64_t academy, const std::string& role,
+                 const std::string& status, const std::string& when)
+{
+    c.execute("INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
+              {user, academy, role, status, when, when});
+}
+
 }  // namespace veltra::test_support

@@ -132,6 +132,16 @@ private:
     std::unique_ptr<App> app_;
 };
 
+// Fixture rows written straight into the database, every timestamp `when`
+// (ISO 8601). A verified account with an unusable password; an academy, owned
+// by `owner` or by nobody; a user's role in an academy.
+std::int64_t insert_user(storage::Connection& c, const std::string& email, const std::string& first, const std::string& last,
+                         const std::string& when, bool admin = false);
+std::int64_t insert_academy(storage::Connection& c, const std::string& name, const std::string& join_code,
+                            std::optional<std::int64_t> owner, const std::string& when, bool draft = false);
+void insert_role(storage::Connection& c, std::int64_t user, std::int64_t academy, const std::string& role,
+                 const std::string& status, const std::string& when);
+
 // Rows in every table of the database, by table name.
 std::map<std::string, std::int64_t> row_counts(storage::Database& db);
 // The schema as SQLite keeps it (SQLite only): "type name" -> its SQL text.
