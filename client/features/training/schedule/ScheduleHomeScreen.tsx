@@ -1,4 +1,3 @@
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useDesignStore } from '@/core/stores/designStore';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
@@ -6,10 +5,9 @@ import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
 import { AgendaView } from './agenda/AgendaView';
 import { EnrolledList } from './list/EnrolledList';
 import { RadioTabs, type RadioOption } from './RadioTabs';
+import { useScheduleSubTab, type ScheduleSubTab } from './scheduleSubTab';
 import { useProfileReload } from './useProfileReload';
 import './ScheduleHomeScreen.css';
-
-type SubTab = 'agenda' | 'enrollments';
 
 /**
  * The schedule tab's content: its sub-tabs and the chosen one. Nothing shows
@@ -18,11 +16,12 @@ type SubTab = 'agenda' | 'enrollments';
 export function ScheduleHomeScreen() {
   const { t } = useTranslation();
   const hydrated = useDesignStore((state) => state.isHydrated);
-  const [tab, setTab] = useState<SubTab>('agenda');
+  const tab = useScheduleSubTab((state) => state.tab);
+  const setTab = useScheduleSubTab((state) => state.setTab);
   useProfileReload();
   const academyId = useActiveAcademyId();
   const zone = useAcademyZone();
-  const tabs: RadioOption<SubTab>[] = [
+  const tabs: RadioOption<ScheduleSubTab>[] = [
     { value: 'agenda', label: t('classes:tabs.agenda') },
     { value: 'enrollments', label: t('classes:tabs.enrollments') },
   ];
