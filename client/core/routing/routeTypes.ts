@@ -22,6 +22,8 @@ export type RouteDescription = RoutePlacement & {
   path: string;
   /** Document title, a catalogue key; paths below this one without a title of their own use it too. */
   titleKey?: string;
+  /** Drawn across the whole content area, without the desktop content width cap. */
+  fullWidth?: true;
 };
 
 export type RouteDeclaration = RouteDescription & { screen: ScreenLoader };

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { Navigate } from 'react-router';
+import { Navigate, useLocation } from 'react-router';
 import { appGroupDecision } from '@/core/shell/guards';
 import {
   contentMaxWidthFor,
@@ -7,6 +7,7 @@ import {
   useLayoutMode,
 } from '@/core/layout/layoutMode';
 import { hasScreen } from '@/core/routing/screenRegistry';
+import { isFullWidthPath } from '@/core/shell/routeTable';
 import { ScreenOutlet } from '@/core/shell/ScreenFallback';
 import { Sidebar } from '@/core/shell/Sidebar';
 import { useSidebarStore } from '@/core/layout/sidebarState';
@@ -29,6 +30,7 @@ export function AppLayout() {
 function ResponsiveNavigation() {
   const mode = useLayoutMode();
   const collapsed = useSidebarStore((state) => state.collapsed);
+  const { pathname } = useLocation();
   const contentRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -48,7 +50,7 @@ function ResponsiveNavigation() {
     );
   }
   const sidebarWidth = sidebarWidthFor(mode, collapsed);
-  const maxWidth = contentMaxWidthFor(mode);
+  const maxWidth = isFullWidthPath(pathname) ? null : contentMaxWidthFor(mode);
   return (
     <div className="shell-wide" data-layout-mode={mode}>
       <Sidebar mode={mode} width={sidebarWidth} />

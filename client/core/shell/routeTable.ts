@@ -72,3 +72,8 @@ function segmentsMatch(pattern: string, path: string): boolean {
 export function findModal(pathname: string): (ShellRoute & { guard: 'none' }) | undefined {
   return MODAL_ROUTES.find((entry) => segmentsMatch(entry.path, pathname));
 }
+
+/** Whether the path's route asks for the whole content width instead of the capped column. */
+export function isFullWidthPath(pathname: string): boolean {
+  return ROUTES.some((route) => route.fullWidth === true && segmentsMatch(route.path, pathname));
+}

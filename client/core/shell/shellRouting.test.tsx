@@ -30,6 +30,7 @@ vi.mock('@/features/training/screens/GraduationPathsScreen', async () => {
   await pathsScreenCode.arrived;
   return { GraduationPathsScreen: () => <p>graduation paths screen</p> };
 });
+vi.mock('@/features/training/classes/page/CoursePageScreen', () => ({ CoursePageScreen: () => <p>class page</p> }));
 vi.mock('@/core/updates/checkForAppUpdate', () => ({ checkForAppUpdate: vi.fn(async () => {}) }));
 vi.mock('@/core/shell/configCheck', async (original) => {
   const actual = await original<typeof import('@/core/shell/configCheck')>();
@@ -160,6 +161,17 @@ describe('signed-in navigation', () => {
     expect(await screen.findByText('graduation paths screen')).toBeTruthy();
     expect(screen.queryByTestId('screen-loading')).toBeNull();
     expect(screen.getByTestId('sidebar')).toBeTruthy();
+  });
+
+  it.each([
+    ['/design', 1400, '950px'],
+    ['/course-modal', 1400, ''],
+    ['/course-modal', 1000, ''],
+  ])('caps the content width of %s at %i px to %j, unless its route asks for the full width', async (path, width, maxWidth) => {
+    renderAt(path, width);
+    expect(await screen.findByText(path === '/design' ? 'Design & Developer Tools' : 'class page')).toBeTruthy();
+    const column = screen.getByTestId('shell-content').firstElementChild as HTMLElement;
+    expect(column.style.maxWidth).toBe(maxWidth);
   });
 
   it('shows the not-found screen for an unknown path', () => {

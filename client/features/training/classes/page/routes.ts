@@ -6,6 +6,7 @@ export const classPageRoutes: readonly RouteDeclaration[] = [
     path: '/course-modal',
     guard: 'signedIn',
     layout: 'stack',
+    fullWidth: true,
     screen: () => import('@/features/training/classes/page/CoursePageScreen').then((m) => m.CoursePageScreen),
   },
   {
