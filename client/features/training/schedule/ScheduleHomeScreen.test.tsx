@@ -1,13 +1,35 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useEffect, useState } from 'react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDesignStore } from '@/core/stores/designStore';
 import { useProfileStore } from '@/core/stores/profileStore';
+import { openerStored, rememberOpener, takeOpener } from '@/features/training/classes/page/pageOpener';
 import { resetClientState } from '@/tests/clientState';
 import { ScheduleHomeScreen } from './ScheduleHomeScreen';
 import { useScheduleSubTab } from './scheduleSubTab';
 
 // The views under the sub-tabs fetch and lay out; only which one shows matters here.
-vi.mock('./agenda/AgendaView', () => ({ AgendaView: () => <div data-testid="agenda-view" /> }));
+// The agenda stand-in draws two openers, the second once its "data" arrives.
+const agenda = vi.hoisted(() => ({ release: () => {} }));
+vi.mock('./agenda/AgendaView', () => ({ AgendaView: FakeAgenda }));
+function FakeAgenda() {
+  const [late, setLate] = useState(false);
+  useEffect(() => {
+    agenda.release = () => setLate(true);
+  }, []);
+  return (
+    <div data-testid="agenda-view">
+      <button type="button" data-opener="class:5">
+        early
+      </button>
+      {late && (
+        <button type="button" data-opener="class:9">
+          late
+        </button>
+      )}
+    </div>
+  );
+}
 vi.mock('./list/EnrolledList', () => ({ EnrolledList: () => <div data-testid="enrolled-view" /> }));
 vi.mock('./useProfileReload', () => ({ useProfileReload: () => undefined }));
 
@@ -31,5 +53,48 @@ describe('the schedule home sub-tabs', () => {
     expect(screen.getByTestId('enrolled-view')).toBeTruthy();
     expect(screen.queryByTestId('agenda-view')).toBeNull();
     expect(screen.getByTestId('schedule-tabs-enrollments').getAttribute('aria-checked')).toBe('true');
+  });
+});
+
+describe('focus back on the opener of the class page', () => {
+  beforeEach(() => {
+    resetClientState();
+    takeOpener();
+    useScheduleSubTab.setState({ tab: 'agenda' });
+    useDesignStore.setState({ isHydrated: true });
+  });
+  afterEach(() => cleanup());
+
+  it('focuses the remembered opener when the schedule shows again, once', () => {
+    rememberOpener('class:5');
+    const first = render(<ScheduleHomeScreen />);
+    expect(document.activeElement).toBe(screen.getByText('early'));
+    first.unmount();
+    render(<ScheduleHomeScreen />);
+    expect(document.activeElement).toBe(document.body);
+  });
+
+  it('waits for an opener drawn after its data arrives, and gives up once the user acts', async () => {
+    rememberOpener('class:9');
+    render(<ScheduleHomeScreen />);
+    expect(document.activeElement).toBe(document.body);
+    await act(async () => agenda.release());
+    expect(document.activeElement).toBe(screen.getByText('late'));
+
+    cleanup();
+    rememberOpener('class:9');
+    render(<ScheduleHomeScreen />);
+    fireEvent.keyDown(document.body, { key: 'ArrowRight' });
+    await act(async () => agenda.release());
+    expect(document.activeElement).toBe(document.body);
+  });
+
+  it.each([
+    ['an occurrence stored by the page takes the stored class key', 'rule:3@2026-12-14T18:00:00', 'class:41'],
+    ['another remembered opener is left alone', 'rule:3@2026-12-15T18:00:00', 'rule:3@2026-12-15T18:00:00'],
+  ])('%s', (_case, remembered, expected) => {
+    rememberOpener(remembered);
+    openerStored(3, '2026-12-14T18:00:00', 41);
+    expect(takeOpener()).toBe(expected);
   });
 });

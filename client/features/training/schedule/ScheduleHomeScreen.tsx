@@ -1,3 +1,4 @@
+import { useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useDesignStore } from '@/core/stores/designStore';
 import { useActiveAcademyId } from '@/core/stores/profileSelectors';
@@ -6,6 +7,7 @@ import { AgendaView } from './agenda/AgendaView';
 import { EnrolledList } from './list/EnrolledList';
 import { RadioTabs, type RadioOption } from './RadioTabs';
 import { useScheduleSubTab, type ScheduleSubTab } from './scheduleSubTab';
+import { useOpenerFocus } from './useOpenerFocus';
 import { useProfileReload } from './useProfileReload';
 import './ScheduleHomeScreen.css';
 
@@ -19,6 +21,8 @@ export function ScheduleHomeScreen() {
   const tab = useScheduleSubTab((state) => state.tab);
   const setTab = useScheduleSubTab((state) => state.setTab);
   useProfileReload();
+  const containerRef = useRef<HTMLDivElement>(null);
+  useOpenerFocus(containerRef, hydrated);
   const academyId = useActiveAcademyId();
   const zone = useAcademyZone();
   const tabs: RadioOption<ScheduleSubTab>[] = [
@@ -27,7 +31,7 @@ export function ScheduleHomeScreen() {
   ];
   if (!hydrated) return null;
   return (
-    <div className="schedule-home" data-testid="schedule-home">
+    <div ref={containerRef} className="schedule-home" data-testid="schedule-home">
       <RadioTabs label={t('classes:tabs.label')} options={tabs} value={tab} onChange={setTab} testId="schedule-tabs" />
       {tab === 'agenda' && <AgendaView />}
       {tab === 'enrollments' && academyId !== null && <EnrolledList academyId={academyId} zone={zone} />}

@@ -7,6 +7,7 @@ import { invalidateAfterRuleChange } from '@/features/training/classes/api/class
 import { classesApi } from '@/features/training/classes/api/classesApi';
 import { classKeys } from '@/features/training/classes/api/classKeys';
 import type { ClassRecord } from '@/features/training/classes/api/types';
+import { openerStored } from '@/features/training/classes/page/pageOpener';
 import { storedPagePath, type OccurrenceParams, type ScrollTarget } from '@/features/training/classes/page/pageParams';
 
 // One call per occurrence, even when the page is drawn twice before it answers.
@@ -38,6 +39,7 @@ export function useMaterialiseOnce(occurrence: OccurrenceParams | null, scrollTo
         invalidateAfterRuleChange(occurrence.academyId);
         if (!current) return;
         queryClient.setQueryData(classKeys.detail(occurrence.academyId, stored.id), stored);
+        openerStored(occurrence.ruleId, occurrence.date, stored.id);
         navigate(storedPagePath(stored.id, occurrence.academyId, scrollTo), { replace: true });
       },
       (error: unknown) => {

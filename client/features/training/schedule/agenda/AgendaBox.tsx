@@ -1,4 +1,5 @@
 import { memo } from 'react';
+import { openerKey } from '@/features/training/classes/page/pageOpener';
 import type { BoxKind } from './boxKind';
 import type { GridEntry } from './gridEntries';
 import type { Box } from './layoutEvents';
@@ -44,7 +45,11 @@ export const AgendaBox = memo(function AgendaBox({ entry, box, kind, titleSize, 
     );
   }
   return (
-    <button type="button" className={className} style={style} data-testid={testId} data-kind={kind} onClick={() => onOpen(entry.item)} title={`${title} ${time}`}>
+    <button type="button" className={className} style={style} data-testid={testId} data-kind={kind}
+      data-opener={openerKey(entry.item)}
+      onClick={() => onOpen(entry.item)}
+      title={`${title} ${time}`}
+    >
       {content}
     </button>
   );

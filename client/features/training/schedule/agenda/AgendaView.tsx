@@ -10,6 +10,7 @@ import { useActiveAcademyId, useIsAcademyManager, useUserId } from '@/core/store
 import { IconButton, Button } from '@/core/ui/Button';
 import { useAcademyCompetitions, useUserCompetitions } from '@/features/training/classes/api/classQueries';
 import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
+import { openerKey, rememberOpener } from '@/features/training/classes/page/pageOpener';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 import { ScheduleDayList } from '@/features/training/schedule/list/ScheduleDayList';
 import { RadioTabs } from '@/features/training/schedule/RadioTabs';
@@ -66,7 +67,12 @@ export function AgendaView() {
   const swipeFrom = useRef<number | null>(null);
 
   const open =
-    academyId !== null && hasScreen(COURSE_PAGE) ? (item: ScheduleItem) => navigate(coursePagePath(item, academyId)) : undefined;
+    academyId !== null && hasScreen(COURSE_PAGE)
+      ? (item: ScheduleItem) => {
+          rememberOpener(openerKey(item));
+          void navigate(coursePagePath(item, academyId));
+        }
+      : undefined;
   const showsToday = days.includes(today) && (mode !== 'day' || anchor === today);
   const goToday = () => setPicked(null);
   const move = (step: -1 | 1) => setPicked(movePeriod(mode, anchor, step));

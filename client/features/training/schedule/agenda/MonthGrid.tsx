@@ -6,6 +6,7 @@ import type { DayCompetition } from './competitionDays';
 import { dotKind } from './boxKind';
 import type { GridEntry } from './gridEntries';
 import { WIDE_WINDOW_MIN } from './gridGeometry';
+import { openerKey } from '@/features/training/classes/page/pageOpener';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 
 const NARROW_COLUMN = 120;
@@ -56,7 +57,7 @@ export function MonthGrid({ rows, month, byDay, competitions, today, viewerId, w
                   </>
                 );
                 return onOpen ? (
-                  <button key={entry.key} type="button" className="month-grid__line" onClick={() => onOpen(entry.item)} data-testid={`month-line-${entry.key}`}>
+                  <button key={entry.key} type="button" className="month-grid__line" onClick={() => onOpen(entry.item)} data-testid={`month-line-${entry.key}`} data-opener={openerKey(entry.item)}>
                     {line}
                   </button>
                 ) : (

@@ -7,6 +7,7 @@ import { useUserId } from '@/core/stores/profileSelectors';
 import { Button } from '@/core/ui/Button';
 import { Icon } from '@/core/ui/Icon';
 import { joinClassMutation, materialiseMutation } from '@/features/training/classes/api/classMutations';
+import { openerKey, rememberOpener } from '@/features/training/classes/page/pageOpener';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 import { useMemberSummaries } from '@/features/training/classes/owner/memberNames';
 import { UserAvatar } from '@/features/training/components/UserAvatar';
@@ -140,13 +141,16 @@ export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, no
     }
   };
 
-  const open = () => void navigate(courseModalPath(item, academyId));
+  const open = () => {
+    rememberOpener(openerKey(item));
+    void navigate(courseModalPath(item, academyId));
+  };
   const action = <Action status={status} relation={relation} needRating={needRating} locked={locked} busy={joining} onEnroll={() => void enroll()} />;
 
   if (shownDesign === 'compact') {
     return (
       <article className="class-item class-item--compact" data-status={status} aria-label={title} data-testid="class-item">
-        <button type="button" className="class-item__open" onClick={open}>
+        <button type="button" className="class-item__open" onClick={open} data-opener={openerKey(item)}>
           <span className="class-item__times class-item__times--column">
             <span>{clockText(view.start, zone, i18n.language)}</span>
             <span className="class-item__muted">{clockText(view.end, zone, i18n.language)}</span>
@@ -168,7 +172,7 @@ export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, no
   const shownAssistants = view.assistants.slice(0, MAX_AVATARS);
   return (
     <article className="class-item class-item--classic" data-status={status} aria-label={title} data-testid="class-item">
-      <button type="button" className="class-item__open" onClick={open}>
+      <button type="button" className="class-item__open" onClick={open} data-opener={openerKey(item)}>
         <span className="class-item__line">
           <span className="class-item__times">{times}</span>
           <Pill view={view} />
