@@ -143,8 +143,13 @@ describe('the schedule agenda', () => {
     await page.getByTestId(`agenda-box-c-${classId}`).focus();
     await page.keyboard.press('Enter');
     await page.waitForURL((url) => url.pathname === '/course-modal' && url.searchParams.get('id') === String(classId));
-    await page.goBack();
+    await page.getByTestId('class-page').waitFor();
+    // On the desktop layout the class page takes the whole content width, not the capped column.
+    assert.equal(await page.getByTestId('shell-content').evaluate((node) => (node.firstElementChild as HTMLElement).style.maxWidth), '');
+    // Escape closes the page and focus is back on the box that opened it.
+    await page.keyboard.press('Escape');
     await waitForMode(page, 'week');
+    await page.waitForFunction((testId) => (document.activeElement as HTMLElement | null)?.dataset.testid === testId, `agenda-box-c-${classId}`);
   });
 
   it('pages through days in day mode and switches to the enrolled list', async () => {
@@ -165,6 +170,14 @@ describe('the schedule agenda', () => {
     await page.getByTestId('schedule-tabs-enrollments').click();
     await page.getByTestId('agenda').waitFor({ state: 'detached' });
     // The professor teaches classes: the list has rows.
+    await page.getByTestId('enrolled-list').waitFor();
+    // The chosen sub-tab survives the switch to the mobile layout and back.
+    await page.setViewportSize({ width: 390, height: 900 });
+    await page.locator('[data-layout-mode="mobile"]').waitFor();
+    await page.getByTestId('enrolled-list').waitFor();
+    assert.equal(await page.getByTestId('schedule-tabs-enrollments').getAttribute('aria-checked'), 'true');
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await page.locator('[data-layout-mode="desktop"]').waitFor();
     await page.getByTestId('enrolled-list').waitFor();
     await page.getByTestId('schedule-tabs-agenda').click();
     await waitForMode(page, 'day');
