@@ -1,49 +1,11 @@
 // Local days of a named time zone as instants: a timetable kept in one zone
 // reads the same on every device, so its days are not the device's days.
 import { DAY_MS } from '@/core/calendar/calendarDays';
-
-const formats = new Map<string, Intl.DateTimeFormat>();
-
-function formatFor(zone: string): Intl.DateTimeFormat {
-  let format = formats.get(zone);
-  if (!format) {
-    format = new Intl.DateTimeFormat('en-US', {
-      timeZone: zone,
-      hourCycle: 'h23',
-      year: 'numeric',
-      month: 'numeric',
-      day: 'numeric',
-      hour: 'numeric',
-      minute: 'numeric',
-      second: 'numeric',
-    });
-    formats.set(zone, format);
-  }
-  return format;
-}
-
-// Offsets change only at quarter hours of UTC in every zone in use, so one
-// reading serves a whole quarter hour; a busy week asks hundreds of times per draw.
-const QUARTER_HOUR_MS = 900_000;
-const offsetCache = new Map<string, number>();
+import { offsetsOf } from '@/core/calendar/zoneOffsets';
 
 /** Local minus UTC at an instant, in milliseconds (whole seconds). */
 export function zoneOffset(instant: number, zone: string): number {
-  const key = `${zone}|${Math.floor(instant / QUARTER_HOUR_MS)}`;
-  let offset = offsetCache.get(key);
-  if (offset === undefined) {
-    if (offsetCache.size > 10_000) offsetCache.clear();
-    offset = readOffset(Math.floor(instant / QUARTER_HOUR_MS) * QUARTER_HOUR_MS, zone);
-    offsetCache.set(key, offset);
-  }
-  return offset;
-}
-
-function readOffset(instant: number, zone: string): number {
-  const fields: Record<string, number> = {};
-  for (const part of formatFor(zone).formatToParts(instant)) if (part.type !== 'literal') fields[part.type] = Number(part.value);
-  const wall = Date.UTC(fields.year!, fields.month! - 1, fields.day!, fields.hour!, fields.minute!, fields.second!);
-  return wall - Math.floor(instant / 1000) * 1000;
+  return offsetsOf(zone).offsetAt(instant);
 }
 
 /** The local day (day number) of an instant in the zone. */
