@@ -203,12 +203,18 @@ describe('the schedule agenda', () => {
           { timeout: 5_000 },
         );
         if (mode === 'week' && width < 1000) {
-          // A sideways scroll settles on a column's edge.
-          await page.getByTestId('week-grid').evaluate((node) => node.scrollTo({ left: 130 }));
+          // A sideways scroll settles on a column's edge (once the grid's own scroll to today has run).
+          await page.locator('[data-testid="week-grid"]:not([data-today-scroll="pending"])').waitFor();
+          // How wide the columns are depends on this week's classes: aim a third of a column past the first edge.
+          await page.getByTestId('week-grid').evaluate((node) => {
+            const column = document.querySelector<HTMLElement>('[data-testid="week-column-0"]')!.offsetWidth;
+            node.scrollTo({ left: Math.round(column * 1.3) });
+          });
           await page.waitForFunction(() => {
             const grid = document.querySelector<HTMLElement>('[data-testid="week-grid"]')!;
             const column = document.querySelector<HTMLElement>('[data-testid="week-column-0"]')!.offsetWidth;
-            return grid.scrollLeft > 0 && grid.scrollLeft % column === 0;
+            const end = grid.scrollWidth - grid.clientWidth;
+            return grid.scrollLeft > 0 && (grid.scrollLeft % column === 0 || Math.abs(grid.scrollLeft - end) <= 1);
           });
         }
         await page.screenshot({ path: screenshotPath(`schedule-agenda-${mode}-${width}`) });

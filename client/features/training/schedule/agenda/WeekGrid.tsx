@@ -53,6 +53,9 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
 
   // Shortly after showing the current week, bring today's column and the current hour into view.
   const showsToday = todayIndex !== -1;
+  // Which period the delayed scroll has run for; the grid says so, so a scroll of the user's can't race it unseen.
+  const scrollKey = `${days[0]}:${range.first}`;
+  const [scrolledFor, setScrolledFor] = useState<string | null>(null);
   useEffect(() => {
     if (!showsToday) return;
     const timer = window.setTimeout(() => {
@@ -60,6 +63,7 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
       if (!node) return;
       if (node.scrollWidth > node.clientWidth) node.scrollLeft = todayIndex * columnWidth;
       if (nowVisible) node.scrollTop = Math.max(0, nowTop - HOUR_HEIGHT);
+      setScrolledFor(scrollKey);
     }, SCROLL_DELAY_MS);
     return () => window.clearTimeout(timer);
     // When the shown period or its first hour changes (the data arrived), not on every minute tick.
@@ -92,6 +96,7 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
       className="week-grid"
       ref={scroller}
       data-testid="week-grid"
+      data-today-scroll={showsToday ? (scrolledFor === scrollKey ? 'done' : 'pending') : undefined}
       onTouchStart={onTouchStart}
       onTouchMove={onTouchMove}
       onTouchEnd={onPullEnd}
