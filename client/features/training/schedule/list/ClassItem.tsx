@@ -32,6 +32,8 @@ export interface ClassItemProps {
   /** Defaults to the stored preference. */
   design?: ClassItemDesign;
   now?: number;
+  /** Told just before the row opens the class page. */
+  onOpen?: () => void;
 }
 
 const MAX_AVATARS = 3;
@@ -105,7 +107,7 @@ function Counts({ view }: { view: ClassItemView }) {
 }
 
 /** A class or occurrence of the schedule: its times, people and counts, and the viewer's join button or badge. */
-export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, now = Date.now() }: ClassItemProps) {
+export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, now = Date.now(), onOpen }: ClassItemProps) {
   const { t, i18n } = useTranslation();
   const navigate = useNavigate();
   const viewerId = useUserId();
@@ -142,6 +144,7 @@ export function ClassItem({ item, zone, academyId, subscribedRuleIds, design, no
   };
 
   const open = () => {
+    onOpen?.();
     rememberOpener(openerKey(item));
     void navigate(courseModalPath(item, academyId));
   };

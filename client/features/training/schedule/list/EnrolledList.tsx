@@ -7,10 +7,12 @@ import { Button } from '@/core/ui/Button';
 import { Spinner } from '@/core/ui/Spinner';
 import { useAcademyClasses } from '@/features/training/classes/api/classQueries';
 import type { Class } from '@/features/training/classes/api/types';
+import { openerKey } from '@/features/training/classes/page/pageOpener';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 import { ClassItem } from './ClassItem';
 import { isViewersClass, visibleGroups } from './enrolledItems';
 import { dayHeader, groupByDate, localDay } from './groupByDate';
+import { forgetListPlace, readListPlace, rememberListPlace } from './listPlace';
 import './classList.css';
 
 export interface EnrolledListProps {
@@ -35,7 +37,12 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
   const viewerId = useUserId();
   const design = useDesignStore((state) => state.classItemDesign);
   const classes = useAcademyClasses(academyId, { perPage: ENROLLED_PAGE_SIZE });
-  const [pastPresses, setPastPresses] = useState(0);
+  // Back from a class page opened here: the same past days revealed, and the
+  // list placed on the row that opened it (not today) until the user moves on.
+  const [returnTo] = useState(readListPlace);
+  useEffect(() => forgetListPlace(), []);
+  const [returning, setReturning] = useState(returnTo !== null);
+  const [pastPresses, setPastPresses] = useState(returnTo?.pastPresses ?? 0);
   const now = Date.now();
   const today = localDay(now, zone);
 
@@ -85,12 +92,16 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
     overscan: 4,
   });
 
-  // Open at today's group; keep it in place when past days are revealed above.
+  const returnIndex = returning && returnTo ? rows.findIndex((row) => row.kind === 'item' && openerKey(row.item) === returnTo.key) : -1;
+
+  // Open at today's group (or the row a class page was opened from); keep it in place when past days are revealed above.
   const anchorDay = rows[anchorIndex]?.kind === 'header' ? (rows[anchorIndex] as { day: number }).day : undefined;
   useEffect(() => {
-    if (rows.length > 0) virtualizer.scrollToIndex(anchorIndex, { align: 'start' });
+    if (rows.length === 0) return;
+    if (returnIndex !== -1) virtualizer.scrollToIndex(returnIndex, { align: 'center' });
+    else virtualizer.scrollToIndex(anchorIndex, { align: 'start' });
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [anchorDay, pastPresses, rows.length > 0]);
+  }, [anchorDay, pastPresses, rows.length > 0, returnIndex !== -1]);
 
   if (classes.isPending) {
     return (
@@ -117,7 +128,15 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
             return (
               <div key={virtual.key} ref={virtualizer.measureElement} data-index={virtual.index} className="enrolled-list__row" style={style} role="listitem">
                 {row.kind === 'past' ? (
-                  <button type="button" className="enrolled-list__past" data-testid="enrolled-list-past" onClick={() => setPastPresses((presses) => presses + 1)}>
+                  <button
+                    type="button"
+                    className="enrolled-list__past"
+                    data-testid="enrolled-list-past"
+                    onClick={() => {
+                      setReturning(false);
+                      setPastPresses((presses) => presses + 1);
+                    }}
+                  >
                     {t('classes:enrolledList.loadPast')}
                   </button>
                 ) : row.kind === 'header' ? (
@@ -126,7 +145,14 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
                     {row.day < today && <span className="class-item__muted"> · {t('classes:enrolledList.pastDay')}</span>}
                   </h3>
                 ) : (
-                  <ClassItem item={row.item} zone={zone} academyId={academyId} design={design} now={now} />
+                  <ClassItem
+                    item={row.item}
+                    zone={zone}
+                    academyId={academyId}
+                    design={design}
+                    now={now}
+                    onOpen={() => rememberListPlace({ key: openerKey(row.item), pastPresses })}
+                  />
                 )}
               </div>
             );
@@ -134,7 +160,17 @@ export function EnrolledList({ academyId, zone }: EnrolledListProps) {
         </div>
       </div>
       {!anchorInView && (
-        <Button size="small" variant="secondary" className="enrolled-list__today" icon="today-outline" data-testid="enrolled-list-today" onClick={() => virtualizer.scrollToIndex(anchorIndex, { align: 'start' })}>
+        <Button
+          size="small"
+          variant="secondary"
+          className="enrolled-list__today"
+          icon="today-outline"
+          data-testid="enrolled-list-today"
+          onClick={() => {
+            setReturning(false);
+            virtualizer.scrollToIndex(anchorIndex, { align: 'start' });
+          }}
+        >
           {t('common:time.today')}
         </Button>
       )}
