@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import type { Locator, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { DEMO_ACCOUNTS, signIn } from './support/accounts';
 import { startAppEnvironment, type AppEnvironment } from './support/environment';
 import { clientRoot, screenshotPath } from './support/paths';
@@ -76,29 +76,48 @@ const scheduledStart = (record: ClassRecord) => Date.parse(record.original_date 
 const startOf = (record: ClassRecord) => (record.status === 'moved' && record.actual_date ? Date.parse(record.actual_date) : scheduledStart(record));
 const endOf = (record: ClassRecord) => startOf(record) + (record.duration_min ?? 60) * 60_000;
 
-async function rectOf(locator: Locator): Promise<Rect> {
-  const rect = await locator.boundingBox();
-  assert.ok(rect, 'drawn');
-  return rect;
-}
-
 const horizontallyInside = (inner: Rect, outer: Rect) => inner.x >= outer.x - SLACK && inner.x + inner.width <= outer.x + outer.width + SLACK;
 const overlapOf = (a0: number, a1: number, b0: number, b1: number) => Math.min(a1, b1) - Math.max(a0, b0);
 
 const agendaTitle = async (page: Page) => (await page.getByTestId('agenda-title').textContent()) ?? '';
 
-/** The hour lines of the week grid: where each labelled hour starts and how tall an hour is. */
-async function hourScale(page: Page): Promise<{ first: number; top: (hours: number) => number; height: number }> {
-  const labels = await page
-    .getByTestId('week-grid')
-    .locator('.week-grid__hour')
-    .evaluateAll((nodes) => nodes.map((node) => ({ text: node.textContent ?? '', top: node.getBoundingClientRect().top, height: node.getBoundingClientRect().height })));
+interface GridShot {
+  rect: (testId: string) => Rect;
+  /** The hour the grid starts at, an hour's height, and where a wall-clock time (23.5 for 23:30) lies. */
+  scale: { first: number; height: number; top: (hours: number) => number };
+}
+
+/**
+ * Where the week grid drew the given elements and its hour lines, read in one
+ * go once they are drawn and the grid's own scroll to the current hour is done,
+ * so that no scroll falls between two readings.
+ */
+async function gridShot(page: Page, testIds: readonly string[]): Promise<GridShot> {
+  for (const testId of testIds) await page.getByTestId(testId).first().waitFor();
+  await page.locator('[data-testid="week-grid"]:not([data-today-scroll="pending"])').waitFor();
+  // Inline on purpose: helpers named inside the page function would not exist in the page.
+  const shot = await page.evaluate((ids) => ({
+    hours: Array.from(document.querySelectorAll('[data-testid="week-grid"] .week-grid__hour'), (node) => ({
+      text: node.textContent ?? '',
+      y: node.getBoundingClientRect().y,
+      height: node.getBoundingClientRect().height,
+    })),
+    rects: Object.fromEntries(ids.map((id) => [id, document.querySelector(`[data-testid="${id}"]`)!.getBoundingClientRect().toJSON() as Rect])),
+  }), testIds);
+  const labels = shot.hours;
   assert.ok(labels.length > 0, 'the grid has hour lines');
   const first = Number(labels[0]!.text.slice(0, 2));
   const height = labels[0]!.height;
   // Each label reads its own hour, one hour apart.
   labels.forEach((label, index) => assert.equal(label.text, `${String(first + index).padStart(2, '0')}:00`));
-  return { first, height, top: (hours: number) => labels[0]!.top + (hours - first) * height };
+  return {
+    rect: (testId) => {
+      const rect = shot.rects[testId];
+      assert.ok(rect, testId);
+      return rect;
+    },
+    scale: { first, height, top: (hours) => labels[0]!.y + (hours - first) * height },
+  };
 }
 
 describe('the demo timetable in the agenda', () => {
@@ -141,7 +160,8 @@ describe('the demo timetable in the agenda', () => {
     await page.getByTestId(`month-cell-${day}`).waitFor();
   }
 
-  const column = (day: string) => page.getByTestId(`week-column-${weekdayIndex(day)}`);
+  const columnId = (day: string) => `week-column-${weekdayIndex(day)}`;
+  const column = (day: string) => page.getByTestId(columnId(day));
   const box = (key: string) => page.getByTestId('week-grid').getByTestId(`agenda-box-${key}`);
 
   before(async () => {
@@ -181,10 +201,11 @@ describe('the demo timetable in the agenda', () => {
     const covered: string[] = [];
     for (let day = first; day <= last; day = addDays(day, 1)) covered.push(day);
     assert.equal(await chips.count(), covered.length);
+    const chipRects = await chips.evaluateAll((nodes) => nodes.map((node) => node.getBoundingClientRect().toJSON() as Rect));
+    const shot = await gridShot(page, covered.map(columnId));
     for (const [index, day] of covered.entries()) {
-      const chip = chips.nth(index);
-      assert.equal((await chip.textContent())?.trim(), competition.name);
-      assert.ok(horizontallyInside(await rectOf(chip), await rectOf(column(day))), `chip ${index} over the column of ${day}`);
+      assert.equal((await chips.nth(index).textContent())?.trim(), competition.name);
+      assert.ok(horizontallyInside(chipRects[index]!, shot.rect(columnId(day))), `chip ${index} over the column of ${day}`);
     }
     // A competition is not a class: none of the day columns draws it as a box.
     assert.equal(await page.getByTestId('week-grid').locator('[data-testid^="week-column-"]').getByText(competition.name).count(), 0);
@@ -198,26 +219,26 @@ describe('the demo timetable in the agenda', () => {
     const day = localDay(startOf(record), zone);
     await showWeekOf(day);
     const firstPart = box(`c-${record.id}`);
-    await firstPart.waitFor();
-    const scale = await hourScale(page);
-    const part = await rectOf(firstPart);
-    const ownColumn = await rectOf(column(day));
+    const continuation = box(`c-${record.id}-next`);
+    const carried = weekdayIndex(day) < 6;
+    const shot = await gridShot(page, [`agenda-box-c-${record.id}`, columnId(day), ...(carried ? [`agenda-box-c-${record.id}-next`, columnId(addDays(day, 1))] : [])]);
+    const scale = shot.scale;
+    const part = shot.rect(`agenda-box-c-${record.id}`);
+    const ownColumn = shot.rect(columnId(day));
     assert.ok(horizontallyInside(part, ownColumn), 'under its own day');
     assert.ok(Math.abs(part.y - scale.top(localHours(startOf(record), zone))) <= SLACK, 'from its start time');
     // It runs to the end of the day, which is the grid's bottom.
     assert.ok(Math.abs(part.y + part.height - (ownColumn.y + ownColumn.height)) <= SLACK, 'to midnight');
     assert.ok(Math.abs(ownColumn.y + ownColumn.height - scale.top(24)) <= SLACK, 'the grid ends at 24:00');
 
-    const continuation = box(`c-${record.id}-next`);
-    if (weekdayIndex(day) === 6) {
+    if (!carried) {
       // The next day is in another week: nothing is carried over.
       assert.equal(await continuation.count(), 0);
       return;
     }
-    await continuation.waitFor();
     assert.equal(scale.first, 0, 'a continuation opens the grid at 00:00');
-    const next = await rectOf(continuation);
-    const nextColumn = await rectOf(column(addDays(day, 1)));
+    const next = shot.rect(`agenda-box-c-${record.id}-next`);
+    const nextColumn = shot.rect(columnId(addDays(day, 1)));
     assert.ok(horizontallyInside(next, nextColumn), 'under the next day');
     assert.ok(Math.abs(next.y - nextColumn.y) <= SLACK, 'from the top of the next day');
     assert.ok(Math.abs(next.y + next.height - scale.top(localHours(endOf(record), zone))) <= SLACK, 'until the real end');
@@ -241,10 +262,10 @@ describe('the demo timetable in the agenda', () => {
     assert.ok(trio && trio.length === 3, 'the demo data has three classes that overlap one another');
     const day = localDay(startOf(trio[0]!), zone);
     await showWeekOf(day);
-    await box(`c-${trio[0]!.id}`).waitFor();
-    const scale = await hourScale(page);
-    const dayColumn = await rectOf(column(day));
-    const rects = await Promise.all(trio.map((record) => rectOf(box(`c-${record.id}`))));
+    const shot = await gridShot(page, [columnId(day), ...trio.map((record) => `agenda-box-c-${record.id}`)]);
+    const scale = shot.scale;
+    const dayColumn = shot.rect(columnId(day));
+    const rects = trio.map((record) => shot.rect(`agenda-box-c-${record.id}`));
     rects.forEach((rect, index) => {
       const record = trio[index]!;
       assert.ok(horizontallyInside(rect, dayColumn), `${record.title} under its day`);
@@ -262,6 +283,7 @@ describe('the demo timetable in the agenda', () => {
       }
     }
     // Whatever else the day holds (a rule's class may join the group), no box covers another.
+    await box(`c-${trio[0]!.id}`).scrollIntoViewIfNeeded();
     const all = await column(day)
       .locator('.agenda-box')
       .evaluateAll((nodes) => nodes.map((node) => ({ id: (node as HTMLElement).dataset.testid ?? '', rect: node.getBoundingClientRect().toJSON() as Rect })));
@@ -285,7 +307,8 @@ describe('the demo timetable in the agenda', () => {
     await canceledBox.waitFor();
     assert.equal(await canceledBox.getAttribute('data-kind'), 'canceled');
     await canceledBox.getByText(catalogueText('common', 'timeline.canceled'), { exact: true }).waitFor();
-    assert.ok(horizontallyInside(await rectOf(canceledBox), await rectOf(column(canceledDay))));
+    const canceledShot = await gridShot(page, [`agenda-box-c-${canceled[0]!.id}`, columnId(canceledDay)]);
+    assert.ok(horizontallyInside(canceledShot.rect(`agenda-box-c-${canceled[0]!.id}`), canceledShot.rect(columnId(canceledDay))));
     // The rule's other classes of the week still take place.
     for (const sibling of classes.filter((record) => record.recurrence_rule_id === canceled[0]!.recurrence_rule_id && record.id !== canceled[0]!.id)) {
       if (weeksBetween(canceledDay, localDay(startOf(sibling), zone)) !== 0) continue;
@@ -300,12 +323,10 @@ describe('the demo timetable in the agenda', () => {
     assert.notEqual(newStart, oldStart);
     const movedDay = localDay(newStart, zone);
     await showWeekOf(movedDay);
-    const movedBox = box(`c-${record.id}`);
-    await movedBox.waitFor();
-    const scale = await hourScale(page);
-    const rect = await rectOf(movedBox);
-    assert.ok(horizontallyInside(rect, await rectOf(column(movedDay))), 'under the day it moved to');
-    assert.ok(Math.abs(rect.y - scale.top(localHours(newStart, zone))) <= SLACK, 'at its new time');
+    const shot = await gridShot(page, [`agenda-box-c-${record.id}`, columnId(movedDay)]);
+    const rect = shot.rect(`agenda-box-c-${record.id}`);
+    assert.ok(horizontallyInside(rect, shot.rect(columnId(movedDay))), 'under the day it moved to');
+    assert.ok(Math.abs(rect.y - shot.scale.top(localHours(newStart, zone))) <= SLACK, 'at its new time');
     // Drawn once: the rule does not bring the class back at its old time.
     assert.equal(await column(movedDay).getByText(record.title, { exact: true }).count(), 1);
     if (localDay(oldStart, zone) !== movedDay && weeksBetween(movedDay, localDay(oldStart, zone)) === 0) {
