@@ -16,6 +16,9 @@ export function setting(name: string, fallback: string): string {
 /** Address that receives bug reports from the error screen. */
 export const SUPPORT_EMAIL = setting('VITE_SUPPORT_EMAIL', 'support@veltra-academy.example');
 
+/** The web app's public address: the base of class share links and academy join links. */
+export const PUBLIC_WEB_URL = setting('VITE_PUBLIC_WEB_URL', 'https://app.veltra-academy.example');
+
 /** The product's download page, opened by the update overlays. */
 export const DOWNLOAD_PAGE_URL = setting('VITE_DOWNLOAD_PAGE_URL', 'https://veltra-academy.example/get');
 

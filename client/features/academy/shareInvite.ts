@@ -1,10 +1,8 @@
 import { translate } from '@/core/i18n/i18n';
-import { setting } from '@/core/config/appConfig';
+import { PUBLIC_WEB_URL, setting } from '@/core/config/appConfig';
 import { presentAlert } from '@/core/ui/alertStore';
 import { joinLink } from '@/features/academy/membership';
 
-/** The web app's public address, used in join links. */
-export const PUBLIC_WEB_URL = setting('VITE_PUBLIC_WEB_URL', 'https://app.veltra-academy.example');
 /** The product's universal download link. */
 export const APP_DOWNLOAD_LINK = setting('VITE_APP_DOWNLOAD_LINK', 'https://veltra-academy.example/get');
 

@@ -1,10 +1,7 @@
 // The class page's share button: the class title and a link to its page.
-import { setting } from '@/core/config/appConfig';
+import { PUBLIC_WEB_URL } from '@/core/config/appConfig';
 import { translate } from '@/core/i18n/i18n';
 import { showToast } from '@/core/ui/toastStore';
-
-/** The web app's public address (the same setting the academy's join links use). */
-const PUBLIC_WEB_URL = setting('VITE_PUBLIC_WEB_URL', 'https://app.veltra-academy.example');
 
 /** The link to a stored class's page; an occurrence is shared once stored, so always by id. */
 export function classShareLink(id: number, base: string = PUBLIC_WEB_URL): string {
