@@ -4,6 +4,7 @@ import { StrictMode } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { queryClient } from '@/core/api/queryClient';
+import { resetMapsSearchBase } from '@/core/maps/mapsSearchBase';
 import { setAuthTokens } from '@/core/api/session';
 import { registerScreenPaths } from '@/core/routing/screenRegistry';
 import { useProfileStore } from '@/core/stores/profileStore';
@@ -183,6 +184,59 @@ describe('the class page', () => {
     const card = await screen.findByTestId('class-page-students');
     expect(within(card).queryByText(/present/)).toBeNull();
     expect(card.querySelector('.cp-dot')).toBeNull();
+  });
+
+  describe('the location card', () => {
+    const DOJO = {
+      id: 9,
+      name: 'Main dojo',
+      formatted_address: '12 Rue de la Roquette, 75011 Paris, France',
+      description: 'Through the courtyard.',
+      is_primary: true,
+    };
+    const withAddress = (address: unknown) =>
+      server.route('GET', '/api/classes/55', () => ({ body: { data: { ...CLASS, address_id: address ? 9 : null, address } } }));
+
+    beforeEach(() => {
+      resetMapsSearchBase();
+      server.route('GET', '/api/config', () => ({ body: { data: { mapsSearchUrl: 'http://maps.test/search/' } } }));
+    });
+
+    it('shows where the class meets and opens the maps search for its address', async () => {
+      withAddress(DOJO);
+      const open = vi.spyOn(window, 'open').mockImplementation(() => null);
+      signInAs(30, 'student');
+      renderAt('/course-modal?id=55&academyId=4');
+      const card = await screen.findByTestId('class-page-location');
+      expect(within(card).getByRole('heading').textContent?.trim()).toBe('Main dojo');
+      expect(within(card).getByText('12 Rue de la Roquette, 75011 Paris, France')).toBeTruthy();
+      expect(within(card).getByText('Through the courtyard.')).toBeTruthy();
+      fireEvent.click(within(card).getByRole('button', { name: 'Directions' }));
+      await waitFor(() =>
+        expect(open).toHaveBeenCalledWith('http://maps.test/search/?api=1&query=12%20Rue%20de%20la%20Roquette%2C%2075011%20Paris%2C%20France', '_blank', 'noopener,noreferrer'),
+      );
+    });
+
+    it('says there is no address when the place has none written', async () => {
+      withAddress({ ...DOJO, formatted_address: '  ' });
+      const open = vi.spyOn(window, 'open').mockImplementation(() => null);
+      signInAs(30, 'student');
+      renderAt('/course-modal?id=55&academyId=4');
+      fireEvent.click(within(await screen.findByTestId('class-page-location')).getByRole('button', { name: 'Directions' }));
+      expect((await screen.findByRole('alertdialog')).textContent).toContain('No address available');
+      expect(open).not.toHaveBeenCalled();
+    });
+
+    it.each([
+      ['no address', null],
+      ['an address with neither name nor text', { id: 9, name: '', formatted_address: '' }],
+    ])('is absent for a class with %s', async (_label, address) => {
+      withAddress(address);
+      signInAs(30, 'student');
+      renderAt('/course-modal?id=55&academyId=4');
+      await screen.findByTestId('class-page-assistants');
+      expect(screen.queryByTestId('class-page-location')).toBeNull();
+    });
   });
 
   it('links a shared class by its id', () => {

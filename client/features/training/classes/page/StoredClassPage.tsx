@@ -13,6 +13,7 @@ import type { ClassRecord } from '@/features/training/classes/api/types';
 import { useMemberSummaries } from '@/features/training/classes/owner/memberNames';
 import { ActionSheet } from '@/features/training/classes/page/components/ActionSheet';
 import { ClassHero } from '@/features/training/classes/page/components/ClassHero';
+import { LocationCard, locationOf } from '@/features/training/classes/page/components/LocationCard';
 import { MainActionButton } from '@/features/training/classes/page/components/MainActionButton';
 import { PageMessage } from '@/features/training/classes/page/components/PageMessage';
 import { PeopleStrip } from '@/features/training/classes/page/components/PeopleStrip';
@@ -85,6 +86,7 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
   const professorId = typeof record.professor_id === 'number' ? record.professor_id : null;
   const assistantPeople = assistants.flatMap((entry) => personOf(entry, 'userId') ?? []);
   const classAcademy = record.academy_id ?? keyAcademy;
+  const location = locationOf(record.address);
 
   const managerActions = getManagerActions({
     permissions,
@@ -197,13 +199,7 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
           )}
         </section>
       ) : null}
-      {addressName(record) && (
-        <section className="cp-card">
-          <p className="cp-line">
-            <Icon name="location-outline" size={16} /> {addressName(record)}
-          </p>
-        </section>
-      )}
+      {location && <LocationCard location={location} />}
       {students.length > 0 && (
         <section className="cp-card" {...cardOf('students')} data-testid="class-page-students">
           <div className="cp-card__head">
@@ -314,10 +310,4 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
 
 function requiredMaterials(record: ClassRecord): string[] {
   return Array.isArray(record.required_materials) ? record.required_materials.filter((item): item is string => typeof item === 'string' && item !== '') : [];
-}
-
-function addressName(record: ClassRecord): string {
-  const address = record.address as { name?: unknown; formatted_address?: unknown } | null | undefined;
-  if (!address) return '';
-  return [address.name, address.formatted_address].filter((part) => typeof part === 'string' && part !== '').join(' · ');
 }
