@@ -115,13 +115,13 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     }
     // The two groups as assistive tools see them.
     const groups = [
-      { name: catalogueText('classes', 'tabs.label'), options: ['agenda', 'enrollments'] },
-      { name: catalogueText('classes', 'agenda.viewModeLabel'), options: ['day', 'week', 'month'] },
+      { name: catalogueText('classes', 'tabs.label'), options: ['schedule-tabs-agenda', 'schedule-tabs-enrollments'], checked: 'schedule-tabs-agenda' },
+      { name: catalogueText('classes', 'agenda.viewModeLabel'), options: ['agenda-mode-day', 'agenda-mode-week', 'agenda-mode-month'], checked: 'agenda-mode-week' },
     ];
     for (const group of groups) {
       const radios = page.getByRole('radiogroup', { name: group.name }).getByRole('radio');
-      assert.equal(await radios.count(), group.options.length, group.name);
-      assert.equal(await page.getByRole('radiogroup', { name: group.name }).getByRole('radio', { checked: true }).count(), 1, group.name);
+      assert.deepEqual(await radios.evaluateAll((nodes) => nodes.map((node) => (node as HTMLElement).dataset.testid)), group.options, group.name);
+      assert.deepEqual(await radios.evaluateAll((nodes) => nodes.map((node) => node.getAttribute('aria-checked'))), group.options.map((option) => String(option === group.checked)), group.name);
     }
 
     // Away from this week a "This week" button joins the toolbar, right after the arrows.
