@@ -308,4 +308,42 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     const back = await focus(page, '[data-testid="enrolled-list"]');
     assert.ok(back.inside && back.ring);
   });
+  it('in day mode, opens a class of a later day from the list with Enter and comes back to its row', async () => {
+    await tabUntil(page, byTestId('schedule-tabs-enrollments'), { backwards: true, max: 80 });
+    await page.keyboard.press('ArrowLeft');
+    await tabUntil(page, (stop) => stop.testId.startsWith('agenda-mode-'), { max: 3 });
+    while ((await page.getByTestId('agenda').getAttribute('data-mode')) !== 'day') await page.keyboard.press('ArrowLeft');
+    assert.equal((await focus(page)).testId, 'agenda-mode-day');
+    // The day strip is one Tab stop: the selected day.
+    const strip = await tabUntil(page, (stop) => stop.inside, { within: '[data-testid="day-strip"]', max: 1 });
+    assert.ok(strip[0]!.ring);
+    assert.equal(await page.getByTestId('day-strip').locator('[tabindex="0"]').count(), 1);
+    await tabUntil(page, byTestId('agenda-next'), { max: 2 });
+    // From tomorrow on, the first day with a class the owner can open.
+    let row: Focus | undefined;
+    for (let day = 1; day <= 7 && row === undefined; day += 1) {
+      const shown = await page.getByTestId('schedule-day-list').getAttribute('data-date');
+      await page.keyboard.press('Enter');
+      await page.locator(`[data-testid="schedule-day-list"]:not([data-date="${shown}"])`).waitFor();
+      await page.locator('[data-testid="schedule-day-list"] .class-item--placeholder').first().waitFor({ state: 'detached' });
+      if ((await page.getByTestId('schedule-day-list').locator('[data-opener]').count()) === 0) continue;
+      row = (await tabUntil(page, (stop) => stop.opener !== '', { max: 3 })).at(-1)!;
+    }
+    assert.ok(row, 'a class in the coming week');
+    assert.ok(row.ring);
+    const date = await page.getByTestId('schedule-day-list').getAttribute('data-date');
+    await page.keyboard.press('Enter');
+    await page.getByTestId('class-page').waitFor();
+    const title = (await page.getByTestId('class-page').locator('h1').textContent()) ?? '';
+    await page.keyboard.press('Escape');
+    await page.getByTestId('schedule-day-list').waitFor();
+    // Fault (agenda/AgendaView.tsx): as in the week, the agenda comes back on today, not on the day shown.
+    assert.equal(await page.getByTestId('schedule-day-list').getAttribute('data-date'), date, 'back on the day the class was opened from');
+    // The row may now be the stored class in the occurrence's place: it is known by its title.
+    await page.waitForFunction(
+      (name) => document.activeElement?.closest('[data-testid="schedule-day-list"] [data-testid="class-item"]')?.getAttribute('aria-label') === name,
+      title,
+      { timeout: 5_000 },
+    );
+  });
 });
