@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { setAlertPresenter } from '@/core/api/alertPresenter';
 import { presentAlert, useAlertStore, type DialogButton } from '@/core/ui/alertStore';
 
@@ -11,6 +11,19 @@ export function AlertDialogHost() {
     setAlertPresenter(presentAlert);
     return () => setAlertPresenter(null);
   }, []);
+
+  // The dialog takes the focus (its cancel button, else its first) and gives it back when answered.
+  const dialog = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!current) return;
+    const opener = document.activeElement as HTMLElement | null;
+    const buttons = dialog.current?.querySelectorAll<HTMLButtonElement>('button');
+    const cancelIndex = current.buttons.findIndex((button) => button.style === 'cancel');
+    buttons?.[Math.max(0, cancelIndex)]?.focus();
+    return () => {
+      if (opener && opener.isConnected) opener.focus();
+    };
+  }, [current]);
 
   useEffect(() => {
     if (!current) return;
@@ -27,7 +40,7 @@ export function AlertDialogHost() {
   if (!current) return null;
   return (
     <div className="ui-dialog-backdrop">
-      <div className="ui-dialog" role="alertdialog" aria-modal="true" aria-labelledby={`dialog-${current.id}-title`}>
+      <div ref={dialog} className="ui-dialog" role="alertdialog" aria-modal="true" aria-labelledby={`dialog-${current.id}-title`}>
         <h2 id={`dialog-${current.id}-title`} className="ui-dialog__title">
           {current.title}
         </h2>

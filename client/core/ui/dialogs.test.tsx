@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { showAlert } from '@/core/api/alertPresenter';
 import { AlertDialogHost } from '@/core/ui/AlertDialogHost';
+import { BottomSheet } from '@/core/ui/BottomSheet';
 import { confirmDialog, useAlertStore } from '@/core/ui/alertStore';
 import { ToastHost } from '@/core/ui/ToastHost';
 import { showToast, useToastStore } from '@/core/ui/toastStore';
@@ -51,6 +52,47 @@ describe('themed alert dialog', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     await expect(result).resolves.toBe(false);
     expect(screen.queryByRole('alertdialog')).toBeNull();
+  });
+
+  it('takes the focus onto its cancel button and gives it back to the opener once answered', async () => {
+    render(
+      <>
+        <button type="button">More</button>
+        <AlertDialogHost />
+      </>,
+    );
+    const opener = screen.getByText('More');
+    opener.focus();
+    let result: Promise<boolean> = Promise.resolve(true);
+    act(() => {
+      result = confirmDialog('Cancel the class', 'Sure?', { confirmText: 'Yes', cancelText: 'No' });
+    });
+    expect(document.activeElement).toBe(screen.getByText('No'));
+    act(() => {
+      fireEvent.keyDown(window, { key: 'Escape' });
+    });
+    await expect(result).resolves.toBe(false);
+    expect(document.activeElement).toBe(opener);
+  });
+});
+
+describe('bottom sheet', () => {
+  it('keeps Tab and Shift+Tab inside itself', () => {
+    render(
+      <>
+        <button type="button">Behind</button>
+        <BottomSheet open onClose={() => {}} title="Actions">
+          <button type="button">First</button>
+          <button type="button">Last</button>
+        </BottomSheet>
+      </>,
+    );
+    const [first, last] = [screen.getByText('First'), screen.getByText('Last')];
+    last.focus();
+    fireEvent.keyDown(last, { key: 'Tab' });
+    expect(document.activeElement).toBe(first);
+    fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(last);
   });
 });
 
