@@ -60,6 +60,19 @@ async function switchOnce(page: Page, selector: string, ready: string): Promise<
   return { paint: sample.paint, longest: Math.max(sample.longest, late) };
 }
 
+/** The week's box count once the grid has drawn them all (boxes out of view follow while the page idles). */
+async function settledBoxCount(page: Page): Promise<number> {
+  const count = () => page.locator('[data-testid^="agenda-box-"]').count();
+  let last = await count();
+  for (let stable = 0; stable < 3; ) {
+    await page.waitForTimeout(200);
+    const now = await count();
+    stable = now === last ? stable + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
 /** Warm switches between week and month, and next/previous week, once every period is cached. */
 async function warmSwitches(page: Page): Promise<{ modes: Sample[]; weeks: Sample[] }> {
   const week = '[data-testid="agenda-mode-week"]';
@@ -156,7 +169,7 @@ async function main(): Promise<void> {
     await busy.locator('[data-testid="week-grid"]').waitFor();
     await instrument(busy);
     const heavy = await warmSwitches(busy);
-    const boxes = await busy.locator('[data-testid^="agenda-box-"]').count();
+    const boxes = await settledBoxCount(busy);
 
     const reference = await referenceSwitches(await env.browser.context.newPage(), boxes);
 

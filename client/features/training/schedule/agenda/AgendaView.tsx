@@ -1,30 +1,24 @@
-import { useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useCallback, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { dateOf, isoDay, monthGrid } from '@/core/calendar/calendarDays';
 import { zonedDay } from '@/core/calendar/zonedDays';
 import { useWindowWidth } from '@/core/layout/layoutMode';
 import { hasScreen } from '@/core/routing/screenRegistry';
 import { useDesignStore } from '@/core/stores/designStore';
 import { useActiveAcademyId, useIsAcademyManager, useUserId } from '@/core/stores/profileSelectors';
 import { IconButton, Button } from '@/core/ui/Button';
-import { useAcademyCompetitions, useUserCompetitions } from '@/features/training/classes/api/classQueries';
 import { useAcademyZone } from '@/features/training/classes/owner/academyZone';
 import { openerKey, rememberOpener } from '@/features/training/classes/page/pageOpener';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
-import { ScheduleDayList } from '@/features/training/schedule/list/ScheduleDayList';
 import { RadioTabs } from '@/features/training/schedule/RadioTabs';
-import { agendaWindow, shownDays } from './agendaWindow';
+import { DayPane, MonthPane, WeekPane } from './agendaPanes';
+import { shownDays } from './agendaWindow';
 import { monthTitle, weekTitle } from './agendaTexts';
 import { COURSE_PAGE, coursePagePath } from './coursePagePath';
-import { competitionsByDay } from './competitionDays';
 import { DayStrip } from './DayStrip';
-import { entriesByDay } from './gridEntries';
-import { MonthGrid } from './MonthGrid';
-import { useAgendaItems } from './useAgendaItems';
+import { KeptPane } from './KeptPane';
 import { useNow } from './useNow';
 import { AGENDA_MODES, effectiveMode, movePeriod, type AgendaMode } from './viewMode';
-import { WeekGrid } from './WeekGrid';
 import './agenda.css';
 
 const MINUTE_MS = 60_000;
@@ -51,31 +45,24 @@ export function AgendaView() {
   const today = zonedDay(now, zone);
   const [picked, setPicked] = useState<number | null>(null);
   const anchor = picked ?? today;
-  const window_ = agendaWindow(mode, anchor);
-  const { items, isLoading } = useAgendaItems(academyId, zone, window_);
-  const byDay = useMemo(
-    () => entriesByDay(items, zone, window_.firstDay, window_.lastDay, mode !== 'month'),
-    [items, zone, window_.firstDay, window_.lastDay, mode],
-  );
-  const academyCompetitions = useAcademyCompetitions(academyId);
-  const ownCompetitions = useUserCompetitions(viewerId ?? null);
-  const competitions = useMemo(
-    () => competitionsByDay([academyCompetitions.data, ownCompetitions.data], window_.firstDay, window_.lastDay, zone, now),
-    [academyCompetitions.data, ownCompetitions.data, window_.firstDay, window_.lastDay, zone, now],
-  );
   const days = shownDays(mode, anchor);
   const swipeFrom = useRef<number | null>(null);
 
-  const open =
-    academyId !== null && hasScreen(COURSE_PAGE)
-      ? (item: ScheduleItem) => {
-          rememberOpener(openerKey(item));
-          void navigate(coursePagePath(item, academyId));
-        }
-      : undefined;
+  const visits = useModeVisits(mode);
+
+  const canOpen = academyId !== null && hasScreen(COURSE_PAGE);
+  // Stable callbacks: the grids and their boxes are memoised on their props.
+  const open = useCallback(
+    (item: ScheduleItem) => {
+      if (academyId === null) return;
+      rememberOpener(openerKey(item));
+      void navigate(coursePagePath(item, academyId));
+    },
+    [academyId, navigate],
+  );
   const showsToday = days.includes(today) && (mode !== 'day' || anchor === today);
   const goToday = () => setPicked(null);
-  const move = (step: -1 | 1) => setPicked(movePeriod(mode, anchor, step));
+  const move = useCallback((step: -1 | 1) => setPicked((previous) => movePeriod(mode, previous ?? today, step)), [mode, today]);
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.altKey || event.ctrlKey || event.metaKey || ownsArrows(event.target)) return;
@@ -97,6 +84,7 @@ export function AgendaView() {
     if (Math.abs(distance) >= SWIPE_MIN_PX) move(distance < 0 ? 1 : -1);
   };
 
+  const paneProps = { anchor, today, now, zone, academyId, viewerId, windowWidth };
   const title = mode === 'week' ? weekTitle(days[0]!, days[6]!, i18n.language) : monthTitle(anchor, i18n.language);
   const todayLabel = mode === 'week' ? t('common:time.goToThisWeek') : mode === 'month' ? t('common:time.goToThisMonth') : t('common:time.today');
 
@@ -128,34 +116,34 @@ export function AgendaView() {
       </div>
       <p className="agenda__hint">{t('classes:agenda.keyboardHint')}</p>
       <div className="agenda__content" onPointerDown={mode === 'day' ? onPointerDown : undefined} onPointerUp={mode === 'day' ? onPointerUp : undefined}>
-        {mode === 'month' ? (
-          <MonthGrid rows={monthGrid(anchor)} month={dateOf(anchor)[1]} byDay={byDay} competitions={competitions} today={today} viewerId={viewerId} windowWidth={windowWidth} onOpen={open} />
-        ) : mode === 'week' ? (
-          <WeekGrid
-            days={days}
-            byDay={byDay}
-            competitions={competitions}
-            today={today}
-            now={now}
-            zone={zone}
-            viewerId={viewerId}
-            windowWidth={windowWidth}
-            onOpen={open}
-            onPull={move}
-          />
-        ) : (
-          academyId !== null && (
-            <ScheduleDayList
-              date={isoDay(anchor)}
-              entries={[...(competitions.get(anchor) ?? []).map((entry) => entry.competition), ...(byDay.get(anchor) ?? []).map((entry) => entry.item)]}
-              zone={zone}
-              academyId={academyId}
-              isLoading={isLoading}
-              now={now}
-            />
-          )
+        {visits.visited.includes('week') && (
+          <KeptPane active={mode === 'week'}>
+            <WeekPane {...paneProps} onOpen={canOpen ? open : undefined} onPull={move} visit={visits.week} />
+          </KeptPane>
         )}
+        {visits.visited.includes('month') && (
+          <KeptPane active={mode === 'month'}>
+            <MonthPane {...paneProps} onOpen={canOpen ? open : undefined} />
+          </KeptPane>
+        )}
+        {mode === 'day' && <DayPane anchor={anchor} now={now} zone={zone} academyId={academyId} viewerId={viewerId} />}
       </div>
     </div>
   );
+}
+
+/**
+ * The modes shown so far (their views stay in the page) and how many times
+ * the week was switched to: each return scrolls it to today again.
+ */
+function useModeVisits(mode: AgendaMode): { mode: AgendaMode; visited: readonly AgendaMode[]; week: number } {
+  const [visits, setVisits] = useState(() => ({ mode, visited: [mode] as readonly AgendaMode[], week: 0 }));
+  if (visits.mode === mode) return visits;
+  const next = {
+    mode,
+    visited: visits.visited.includes(mode) ? visits.visited : [...visits.visited, mode],
+    week: visits.week + (mode === 'week' ? 1 : 0),
+  };
+  setVisits(next);
+  return next;
 }

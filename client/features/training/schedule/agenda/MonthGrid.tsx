@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DAY_MS, dateOf } from '@/core/calendar/calendarDays';
 import { wallTime, weekdayName } from './agendaTexts';
@@ -23,7 +24,7 @@ interface MonthGridProps {
 }
 
 /** The full weeks of a month, each day listing its classes as a coloured dot, a time and a title. */
-export function MonthGrid({ rows, month, byDay, competitions, today, viewerId, windowWidth, onOpen }: MonthGridProps) {
+export const MonthGrid = memo(function MonthGrid({ rows, month, byDay, competitions, today, viewerId, windowWidth, onOpen }: MonthGridProps) {
   const { t, i18n } = useTranslation();
   const wide = windowWidth >= WIDE_WINDOW_MIN;
   const columns = wide ? 'repeat(7, minmax(0, 1fr))' : `repeat(7, ${NARROW_COLUMN}px)`;
@@ -72,4 +73,4 @@ export function MonthGrid({ rows, month, byDay, competitions, today, viewerId, w
       </div>
     </div>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type TouchEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type TouchEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DAY_MS } from '@/core/calendar/calendarDays';
 import { zoneOffset } from '@/core/calendar/zonedDays';
@@ -7,9 +7,11 @@ import { CompetitionChip } from './CompetitionChip';
 import type { DayCompetition } from './competitionDays';
 import { wallTime, weekdayName } from './agendaTexts';
 import { BOX_LABEL_KEYS, boxKind } from './boxKind';
+import type { PlacedBox } from './drawnBoxes';
 import type { GridEntry } from './gridEntries';
 import { busiestColumns, dayColumnWidth, HOUR_COLUMN_WIDTH, titleSize } from './gridGeometry';
 import { boxOf, HOUR_HEIGHT, hourRange, layoutEvents } from './layoutEvents';
+import { useDrawnBoxes } from './useDrawnBoxes';
 import { useElementWidth } from './useElementWidth';
 import { pullState, type PullState } from './weekPull';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
@@ -26,12 +28,14 @@ interface WeekGridProps {
   onOpen?: (item: ScheduleItem) => void;
   /** Moves a week when the narrow grid is pulled past an end. */
   onPull?: (direction: -1 | 1) => void;
+  /** Changes each time the grid is shown again: it then scrolls to today anew. */
+  visit?: number;
 }
 
 const SCROLL_DELAY_MS = 100;
 
 /** The hour grid of a week (or of one day): a column per day, boxes laid out side by side where they overlap. */
-export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, competitions, onOpen, onPull }: WeekGridProps) {
+export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, competitions, onOpen, onPull, visit = 0 }: WeekGridProps) {
   const { t, i18n } = useTranslation();
   const fallbackTitle = t('classes:fallback.untitledCourse');
   const labels = useMemo(() => new Map(Object.entries(BOX_LABEL_KEYS).map(([kind, key]) => [kind, t(key)])), [t]);
@@ -43,6 +47,22 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
   const hasCompetitions = days.some((day) => (competitions.get(day)?.length ?? 0) > 0);
   const columnWidth = dayColumnWidth({ windowWidth, availableWidth: innerWidth, dayCount: days.length, busiest, hasCompetitions });
   const size = titleSize(busiest);
+  // Each box's place, kept while the week and the widths stay, so the memoised boxes see the same props.
+  const placedBoxes = useMemo(
+    () =>
+      laidOut.map((column, index) =>
+        column.map((placed): PlacedBox & { entry: GridEntry } => ({
+          key: placed.entry.key,
+          entry: placed.entry,
+          x: HOUR_COLUMN_WIDTH + index * columnWidth,
+          box: boxOf(placed, range, columnWidth),
+        })),
+      ),
+    [laidOut, range, columnWidth],
+  );
+  const allBoxes = useMemo(() => placedBoxes.flat(), [placedBoxes]);
+  const body = useRef<HTMLDivElement>(null);
+  const { drawn, onScroll } = useDrawnBoxes(scroller, body, allBoxes);
   const hours = Array.from({ length: range.last - range.first }, (_, index) => range.first + index);
   const height = (range.last - range.first) * HOUR_HEIGHT;
   const todayIndex = days.indexOf(today);
@@ -54,7 +74,7 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
   // Shortly after showing the current week, bring today's column and the current hour into view.
   const showsToday = todayIndex !== -1;
   // Which period the delayed scroll has run for; the grid says so, so a scroll of the user's can't race it unseen.
-  const scrollKey = `${days[0]}:${range.first}`;
+  const scrollKey = `${visit}:${days[0]}:${range.first}`;
   const [scrolledFor, setScrolledFor] = useState<string | null>(null);
   useEffect(() => {
     if (!showsToday) return;
@@ -68,7 +88,7 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
     return () => window.clearTimeout(timer);
     // When the shown period or its first hour changes (the data arrived), not on every minute tick.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [showsToday, days[0], range.first]);
+  }, [showsToday, days[0], range.first, visit]);
 
   const pullFrom = useRef<{ x: number; atStart: boolean; atEnd: boolean } | null>(null);
   const [pull, setPull] = useState<PullState>(null);
@@ -101,6 +121,7 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
       onTouchMove={onTouchMove}
       onTouchEnd={onPullEnd}
       onTouchCancel={onPullEnd}
+      onScroll={onScroll}
     >
       {pull && (
         <div className={`week-grid__pull week-grid__pull--${pull.direction < 0 ? 'start' : 'end'}`} role="status" data-testid="week-pull">
@@ -131,7 +152,7 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
             </div>
           )}
         </div>
-        <div className="week-grid__body" style={{ height }}>
+        <div className="week-grid__body" ref={body} style={{ height }}>
           <div className="week-grid__hours" style={{ width: HOUR_COLUMN_WIDTH }}>
             {hours.map((hour) => (
               <div key={hour} className="week-grid__hour" style={{ height: HOUR_HEIGHT }}>
@@ -141,13 +162,14 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
           </div>
           {days.map((day, index) => (
             <div key={day} className={`week-grid__column${day === today ? ' week-grid__column--today' : ''}`} style={{ width: columnWidth }} data-testid={`week-column-${index}`}>
-              {laidOut[index]!.map((placed) => {
+              {placedBoxes[index]!.map((placed) => {
+                if (!drawn.has(placed.key)) return null;
                 const kind = boxKind(placed.entry.item, placed.entry.end, viewerId, now);
                 return (
                   <AgendaBox
-                    key={placed.entry.key}
+                    key={placed.key}
                     entry={placed.entry}
-                    box={boxOf(placed, range, columnWidth)}
+                    box={placed.box}
                     kind={kind}
                     label={labels.get(kind)}
                     fallbackTitle={fallbackTitle}
@@ -174,4 +196,4 @@ export function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth,
       </div>
     </div>
   );
-}
+});

@@ -8,8 +8,9 @@ const capitalise = (text: string) => text.charAt(0).toLocaleUpperCase() + text.s
 // Building a formatter costs far more than using one: a busy week formats hundreds of times per draw.
 const formatters = new Map<string, Intl.DateTimeFormat>();
 
-function format(locale: string, options: Intl.DateTimeFormatOptions, at: number): string {
-  const key = `${locale}|${JSON.stringify(options)}`;
+// Keyed by the options' own name: no serialising per call.
+function format(locale: string, name: string, options: Intl.DateTimeFormatOptions, at: number): string {
+  const key = `${locale}|${name}`;
   let formatter = formatters.get(key);
   if (!formatter) {
     formatter = new Intl.DateTimeFormat(locale, { ...options, timeZone: 'UTC' });
@@ -22,26 +23,26 @@ function format(locale: string, options: Intl.DateTimeFormatOptions, at: number)
 export function weekTitle(first: number, last: number, locale: string): string {
   const [, firstMonth, firstDate] = dateOf(first);
   const [, lastMonth, lastDate] = dateOf(last);
-  if (firstMonth === lastMonth) return `${firstDate} - ${lastDate} ${capitalise(format(locale, { month: 'long' }, asDate(last).getTime()))}`;
-  const short = (day: number) => format(locale, { month: 'short' }, asDate(day).getTime()).replace(/\./g, '');
+  if (firstMonth === lastMonth) return `${firstDate} - ${lastDate} ${capitalise(format(locale, 'month-long', { month: 'long' }, asDate(last).getTime()))}`;
+  const short = (day: number) => format(locale, 'month-short', { month: 'short' }, asDate(day).getTime()).replace(/\./g, '');
   return `${firstDate} ${short(first)} - ${lastDate} ${short(last)}`;
 }
 
 /** "March 2026", first letter upper-cased. */
 export function monthTitle(day: number, locale: string): string {
   const at = asDate(day).getTime();
-  return `${capitalise(format(locale, { month: 'long' }, at))} ${dateOf(day)[0]}`;
+  return `${capitalise(format(locale, 'month-long', { month: 'long' }, at))} ${dateOf(day)[0]}`;
 }
 
 export function weekdayName(day: number, locale: string, width: 'long' | 'short'): string {
-  return format(locale, { weekday: width }, asDate(day).getTime());
+  return format(locale, `weekday-${width}`, { weekday: width }, asDate(day).getTime());
 }
 
 export function monthName(day: number, locale: string): string {
-  return format(locale, { month: 'long' }, asDate(day).getTime());
+  return format(locale, 'month-long', { month: 'long' }, asDate(day).getTime());
 }
 
 /** The locale's hour and two-digit minutes of a wall-clock time. */
 export function wallTime(wall: number, locale: string): string {
-  return format(locale, { hour: 'numeric', minute: '2-digit' }, wall);
+  return format(locale, 'time', { hour: 'numeric', minute: '2-digit' }, wall);
 }
