@@ -65,6 +65,12 @@ async function openFromNextWeek(page: Page, title: string): Promise<void> {
   await agenda.waitFor();
   if ((await agenda.getAttribute('data-mode')) !== 'week') await page.getByTestId('agenda-mode-week').click();
   await page.locator('[data-testid="agenda"][data-mode="week"]').waitFor();
+  // The agenda keeps the week it last showed: start from this one.
+  const thisWeek = page.getByTestId('agenda-today');
+  if (await thisWeek.isVisible()) {
+    await thisWeek.click();
+    await thisWeek.waitFor({ state: 'detached' });
+  }
   await page.getByTestId('agenda-next').click();
   await page.getByTestId('week-grid').getByRole('button', { name: new RegExp(title) }).click();
 }
