@@ -4,6 +4,7 @@
 
 #include "academies/module.hpp"
 #include "accounts/module.hpp"
+#include "addresses/module.hpp"
 #include "attendance/module.hpp"
 #include "classes/module.hpp"
 #include "competitions/module.hpp"
@@ -26,6 +27,7 @@ ModuleList all_modules()
     list.push_back(platform::make_module());
     list.push_back(sports::make_module());
     list.push_back(academies::make_module());
+    list.push_back(addresses::make_module());
     list.push_back(attendance::make_module());
     list.push_back(classes::make_module());
     list.push_back(competitions::make_module());

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "academies/membership.hpp"
+#include "addresses/reads.hpp"
 #include "classes/records.hpp"
 #include "classes/service.hpp"
 #include "core/body_reader.hpp"
@@ -76,7 +77,9 @@ core::Response ClassesService::update_class(core::Request& r)
     const auto title = in.text("title", false, 200);
     const auto description = in.text("description", false, 5000);
     const auto professor_id = in.integer("professor_id", false, 1);
-    if (in.has("address_id")) in.add_error("address_id", "validation.unknown_address");
+    // address_id: absent keeps the class's address, null clears it.
+    const bool address_sent = in.raw("address_id") != nullptr;
+    const auto address_id = in.integer("address_id", false, 1, "validation.unknown_address");
     std::optional<std::string> status;
     if (const auto* v = in.raw("status"); v && !v->is_null()) {
         if (v->is_string() && (v->as_string() == "normal" || v->as_string() == "moved")) status = std::string(v->as_string());
@@ -103,6 +106,8 @@ core::Response ClassesService::update_class(core::Request& r)
         const auto professor = professor_id ? academies::membership(c, *professor_id, cls.academy_id) : std::nullopt;
         if (professor_id && (!professor || professor->status != "validated"))
             in.add_error("professor_id", "validation.not_member");
+        if (address_id && !addresses::academy_address(c, cls.academy_id, *address_id))
+            in.add_error("address_id", "validation.unknown_address");
         in.finish();
 
         const bool moving = status == "moved" || (!status && actual);
@@ -126,6 +131,9 @@ core::Response ClassesService::update_class(core::Request& r)
                   {text_or_null(title), text_or_null(description),
                    professor_id ? storage::Value(*professor_id) : storage::Value(nullptr), text_or_null(materials), new_status,
                    text_or_null(new_actual), now, id});
+        if (address_sent)
+            c.execute("UPDATE classes SET address_id = ? WHERE id = ?",
+                      {address_id ? storage::Value(*address_id) : storage::Value(nullptr), id});
         if (new_actual != cls.actual_date)
             notify_students(c, outbox_, id, "classes.moved",
                             {{"classId", id},

@@ -4,6 +4,7 @@
 
 #include "academies/demo_seed.hpp"
 #include "accounts/users.hpp"
+#include "addresses/demo_seed.hpp"
 #include "classes/materialise.hpp"
 #include "classes/records.hpp"
 #include "core/dates.hpp"
@@ -396,6 +397,42 @@ public:
         book(c_, class_id, booked, now_iso_);
     }
 
+    // The demo academy's rules and one-off classes meet at its main dojo, the
+    // kids in the annex room, the holiday open mat nowhere named; a rule's
+    // stored classes take its address. Only while none of the academy's rules
+    // has an address yet (a timetable seeded before there were addresses),
+    // so that a rerun leaves the academy's own choices alone.
+    void attach_addresses()
+    {
+        const auto main = addresses::demo_main_dojo_id(c_);
+        const auto annex = addresses::demo_annex_room_id(c_);
+        if (!main || !annex) return;
+        if (c_.query_one("SELECT 1 FROM recurrence_rules WHERE academy_id = ? AND address_id IS NOT NULL", {demo_})) return;
+        const auto place_of = [&](std::string_view title) -> std::optional<std::int64_t> {
+            if (title == "Kids") return annex;
+            if (title == "Holiday open mat") return std::nullopt;
+            return main;
+        };
+        for (const auto& d : demo_rules()) {
+            const auto place = place_of(d.title);
+            if (d.north || !place) continue;
+            const std::vector<storage::Value> rule = {demo_, std::string(d.title), day_codes(d.days)};
+            c_.execute("UPDATE recurrence_rules SET address_id = ? WHERE academy_id = ? AND title = ? AND by_day = ?",
+                       {*place, rule[0], rule[1], rule[2]});
+            c_.execute("UPDATE classes SET address_id = ? WHERE address_id IS NULL AND recurrence_rule_id IN "
+                       "(SELECT id FROM recurrence_rules WHERE academy_id = ? AND title = ? AND by_day = ?)",
+                       {*place, rule[0], rule[1], rule[2]});
+        }
+        std::vector<const char*> titles;
+        for (const auto& o : one_offs()) titles.push_back(o.title);
+        for (const auto& d : day_classes()) titles.push_back(d.title);
+        for (const auto* title : titles)
+            if (const auto place = place_of(title))
+                c_.execute("UPDATE classes SET address_id = ? WHERE academy_id = ? AND title = ? AND recurrence_rule_id IS NULL "
+                           "AND address_id IS NULL",
+                           {*place, demo_, std::string(title)});
+    }
+
     std::string report() const
     {
         if (!rules_ && !classes_) return "";
@@ -447,6 +484,7 @@ std::string seed_demo_timetable(storage::Database& db, const std::string& now_is
         for (const auto& rule : demo_rules()) seeder.add_rule(rule);
         for (const auto& one_off : one_offs()) seeder.add_one_off(one_off);
         for (const auto& day_class : day_classes()) seeder.add_day_class(day_class);
+        seeder.attach_addresses();
         report = seeder.report();
     });
     return report;

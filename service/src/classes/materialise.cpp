@@ -33,14 +33,15 @@ StoredInstance store_instance(storage::Connection& c, const storage::Row& rule_r
     const auto end =
         duration ? storage::Value(instant_text(instance.start + std::chrono::minutes(*duration))) : storage::Value(nullptr);
     const auto opt = [&](std::size_t i) { return rr.is_null(i) ? storage::Value(nullptr) : storage::Value(rr.integer(i)); };
-    const auto id_row = c.query_one(
-        "INSERT INTO classes (academy_id, recurrence_rule_id, title, description, status, original_date, "
-        "start_time, end_time, duration_min, max_capacity, professor_id, sport_id, required_materials, difficulty, "
-        "need_subscription, created_at, updated_at) VALUES (?, ?, ?, ?, 'normal', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT DO NOTHING RETURNING id",
-        {rr.integer(1), rule_id, rr.text(2), rr.is_null(3) ? storage::Value(nullptr) : storage::Value(rr.text(3)), original,
-         original, end, opt(10), opt(11), opt(12), opt(17), rr.text(14),
-         rr.is_null(15) ? storage::Value(nullptr) : storage::Value(rr.text(15)), rr.integer(16), now_iso, now_iso});
+    const auto id_row =
+        c.query_one("INSERT INTO classes (academy_id, recurrence_rule_id, title, description, status, original_date, "
+                    "start_time, end_time, duration_min, max_capacity, professor_id, sport_id, address_id, required_materials, "
+                    "difficulty, need_subscription, created_at, updated_at) "
+                    "VALUES (?, ?, ?, ?, 'normal', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                    "ON CONFLICT DO NOTHING RETURNING id",
+                    {rr.integer(1), rule_id, rr.text(2), rr.is_null(3) ? storage::Value(nullptr) : storage::Value(rr.text(3)),
+                     original, original, end, opt(10), opt(11), opt(12), opt(17), opt(13), rr.text(14),
+                     rr.is_null(15) ? storage::Value(nullptr) : storage::Value(rr.text(15)), rr.integer(16), now_iso, now_iso});
     if (!id_row) {
         // Another writer made it between our read and our insert.
         const auto theirs = existing();

@@ -3,6 +3,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/parse.hpp>
 
+#include "addresses/reads.hpp"
 #include "core/time.hpp"
 #include "records/academy.hpp"
 
@@ -147,6 +148,7 @@ json::object rule_json(storage::Connection& c, const storage::Row& row, const da
         {"max_capacity", int_or_null(row, 11)},
         {"professor_id", int_or_null(row, 12)},
         {"address_id", int_or_null(row, 13)},
+        {"address", addresses::address_or_null(c, row.optional_integer(13))},
         {"required_materials", text_list(row.text(14))},
         {"difficulty", text_or_null(row, 15)},
         {"need_subscription", row.integer(16) != 0},
@@ -202,6 +204,7 @@ json::object class_json(storage::Connection& c, const storage::Row& row, const V
         {"professor_id", int_or_null(row, 12)},
         {"sport_id", int_or_null(row, 13)},
         {"address_id", int_or_null(row, 14)},
+        {"address", addresses::address_or_null(c, row.optional_integer(14))},
         {"required_materials", text_list(row.text(15))},
         {"difficulty", text_or_null(row, 16)},
         {"need_subscription", row.integer(17) != 0},

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "academies/membership.hpp"
+#include "addresses/reads.hpp"
 #include "classes/rule_input.hpp"
 #include "core/body_reader.hpp"
 
@@ -40,8 +41,11 @@ RuleWrite read_rule_write(const core::Request& r, storage::Connection& c, std::i
     out.max_capacity = in.integer("max_capacity", false, 0, "validation.non_negative");
     out.need_subscription = in.boolean("need_subscription").value_or(false);
 
-    // Academies have no addresses yet: any address is unknown.
-    if (in.has("address_id")) in.add_error("address_id", "validation.unknown_address");
+    // Absent or null: the rule names no address.
+    if (const auto address = in.integer("address_id", false, 1, "validation.unknown_address")) {
+        if (addresses::academy_address(c, academy_id, *address)) out.address_id = address;
+        else in.add_error("address_id", "validation.unknown_address");
+    }
 
     if (const auto* v = in.raw("difficulty"); v && !v->is_null()) {
         static const char* const kLevels[] = {"all_levels", "beginner", "intermediate", "advanced"};

@@ -25,6 +25,7 @@ struct RuleWrite {
     std::optional<std::string> difficulty;
     bool need_subscription = false;
     std::optional<std::int64_t> sport_id;
+    std::optional<std::int64_t> address_id;  // one of the academy's addresses
 };
 
 RuleWrite read_rule_write(const core::Request& r, storage::Connection& c, std::int64_t academy_id, const date::time_zone& zone);

@@ -32,7 +32,7 @@ std::vector<storage::Value> rule_values(const RuleWrite& w)
     const auto opt_text = [](const std::optional<std::string>& v) { return v ? storage::Value(*v) : storage::Value(nullptr); };
     static const char* const kFrequencies[] = {"daily", "weekly", "monthly", "yearly"};
     std::vector<storage::Value> values;
-    values.reserve(15);
+    values.reserve(16);
     values.emplace_back(w.title);
     values.push_back(opt_text(w.description));
     values.emplace_back(std::string(kFrequencies[static_cast<int>(rule.frequency)]));
@@ -48,6 +48,7 @@ std::vector<storage::Value> rule_values(const RuleWrite& w)
     values.push_back(opt_text(w.difficulty));
     values.emplace_back(std::int64_t{w.need_subscription ? 1 : 0});
     values.push_back(opt(w.sport_id));
+    values.push_back(opt(w.address_id));
     return values;
 }
 
@@ -99,8 +100,8 @@ core::Response ClassesService::create_rule(core::Request& r)
         values.emplace_back(now);
         const auto id = c.query("INSERT INTO recurrence_rules (academy_id, title, description, frequency, "
                                 "repeat_interval, start_date, by_day, until, repeat_count, duration_min, max_capacity, "
-                                "professor_id, required_materials, difficulty, need_subscription, sport_id, "
-                                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                "professor_id, required_materials, difficulty, need_subscription, sport_id, address_id, "
+                                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                 "RETURNING id",
                                 values)
                             .at(0)
@@ -128,7 +129,7 @@ core::Response ClassesService::update_rule(core::Request& r)
         c.execute("UPDATE recurrence_rules SET title = ?, description = ?, frequency = ?, repeat_interval = ?, "
                   "start_date = ?, by_day = ?, until = ?, repeat_count = ?, duration_min = ?, max_capacity = ?, "
                   "professor_id = ?, required_materials = ?, difficulty = ?, need_subscription = ?, sport_id = ?, "
-                  "updated_at = ? WHERE id = ?",
+                  "address_id = ?, updated_at = ? WHERE id = ?",
                   values);
         replace_assistants(c, rule_id, w.assistant_ids);
         answer = load_rule_json(c, rule_id, zone);

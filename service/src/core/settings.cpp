@@ -52,6 +52,9 @@ const std::vector<SettingInfo>& setting_catalogue()
         {"android-last-version", "VELTRA_ANDROID_LAST_VERSION", "1.0.8", "newest client version"},
         {"android-last-mandatory-version", "VELTRA_ANDROID_LAST_MANDATORY_VERSION", "1.0.0",
          "oldest client version still allowed"},
+        {"maps-search-url", "VELTRA_MAPS_SEARCH_URL", "https://www.google.com/maps/search/",
+         "web maps search the client opens for directions (GET /api/config passes it on); a path is on this service"},
+        {"dev-maps", "VELTRA_DEV_MAPS", "false", "serve GET /api/dev/maps/search/, a local stand-in of the maps search (development only)"},
         {"demo-password", "VELTRA_DEMO_PASSWORD", "veltra-demo", "password of the accounts made by seed-demo"},
         {"log-level", "VELTRA_LOG_LEVEL", "info", "debug, info, warn or error"},
         {"access-log", "VELTRA_ACCESS_LOG", "true", "log one line per request (method, path, status, time)"},
@@ -151,6 +154,12 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
     else if (flag == "maintenance-message") s.maintenance_message = v;
     else if (flag == "android-last-version") s.android_last_version = v;
     else if (flag == "android-last-mandatory-version") s.android_last_mandatory_version = v;
+    else if (flag == "maps-search-url") {
+        // A path ("/api/dev/maps/search/") is on the service itself, wherever clients reach it.
+        if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0 && (v.size() < 2 || v[0] != '/' || v[1] == '/'))
+            throw SettingsError("maps-search-url: expected an http:// or https:// address, or a path on this service");
+        s.maps_search_url = v;
+    } else if (flag == "dev-maps") s.dev_maps = to_bool(flag, v);
     else if (flag == "demo-password") {
         if (v.empty()) throw SettingsError("demo-password: must not be empty");
         s.demo_password = v;

@@ -65,6 +65,11 @@ struct Settings {
     std::string maintenance_message;
     std::string android_last_version = "1.0.8";
     std::string android_last_mandatory_version = "1.0.0";
+    // The maps web search directions open (the client adds ?api=1&query=…;
+    // a path is on this service), and the local stand-in of it that make run
+    // and the end-to-end tests point there.
+    std::string maps_search_url = "https://www.google.com/maps/search/";
+    bool dev_maps = false;
     std::string demo_password = "veltra-demo";
     std::string log_level = "info";
     bool access_log = true;

@@ -12,6 +12,7 @@ void register_config_routes(core::Router& router, const core::Settings& settings
             {"maintenanceMessage", settings.maintenance_message},
             {"androidAppLastVersion", settings.android_last_version},
             {"androidAppLastMandatoryVersion", settings.android_last_mandatory_version},
+            {"mapsSearchUrl", settings.maps_search_url},
         });
     });
 }

@@ -227,6 +227,18 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
         return "/api/classes/" + std::to_string(id);
     };
     const auto one_class = insert_class();
+    const auto insert_address = [&](std::int64_t academy_id) {
+        std::int64_t id = 0;
+        write([&](storage::Connection& c) {
+            id = c.query_one("INSERT INTO academy_addresses (academy_id, name, created_at, updated_at) "
+                             "VALUES (?, 'Dojo', ?, ?) RETURNING id",
+                             {academy_id, iso(kNow), iso(kNow)})
+                     ->integer(0);
+        });
+        return std::to_string(id);
+    };
+    const auto address = insert_address(academy);
+    const auto other_address = insert_address(other_academy);
 
     const std::vector<MatrixRow> rows = {
         {"list academies", Method::get, [] { return std::string("/api/academies"); }, nullptr, {200, 200, 200, 200, 200, 200}},
@@ -373,6 +385,18 @@ TEST_F(AcademiesTest, EveryRouteAnswersEachRoleAsItsAccessRuleSays)
          [&] { return A("/graduation-paths/analytics?sportId=" + std::to_string(jjb)); },
          nullptr,
          {403, 403, 200, 403, 200, 200}},
+        {"list addresses", Method::get, [&] { return A("/addresses"); }, nullptr, {403, 200, 200, 403, 200, 200}},
+        {"get an address", Method::get, [&] { return A("/addresses/" + address); }, nullptr, {403, 200, 200, 403, 200, 200}},
+        {"another academy's address under this one",
+         Method::get,
+         [&] { return A("/addresses/" + other_address); },
+         nullptr,
+         {403, 404, 404, 403, 404, 404}},
+        {"another academy's addresses",
+         Method::get,
+         [&] { return "/api/academies/" + std::to_string(other_academy) + "/addresses"; },
+         nullptr,
+         {403, 403, 403, 200, 403, 200}},
         {"list rules", Method::get, [&] { return A("/recurrence-rules"); }, nullptr, {403, 200, 200, 403, 200, 200}},
         {"create a rule", Method::post, [&] { return A("/recurrence-rules"); }, rule_body, {403, 403, 201, 403, 201, 201}},
         {"update a rule", Method::put, [&] { return A("/recurrence-rules/" + rule); }, rule_body, {403, 403, 200, 403, 200, 200}},
