@@ -5,7 +5,7 @@ import { useAlertStore } from '@/core/ui/alertStore';
 import { withTestServer } from '@/tests/serverSetup';
 
 const server = withTestServer({ language: 'en' });
-const STAND_IN = 'http://127.0.0.1:8787/dev/maps/search/';
+const STAND_IN = 'http://127.0.0.1:8787/api/dev/maps/search/';
 
 function serveConfig(mapsSearchUrl: unknown): void {
   server.route('GET', '/api/config', () => ({ body: { data: { maintenance: false, mapsSearchUrl } } }));
@@ -59,9 +59,9 @@ describe('opening an address in maps', () => {
   });
 
   it('opens a search the service names by a path on itself', async () => {
-    serveConfig('/dev/maps/search/');
+    serveConfig('/api/dev/maps/search/');
     expect(await openMaps('Lyon')).toBe(true);
-    expect(opened).toHaveBeenCalledWith(`${server.url}/dev/maps/search/?api=1&query=Lyon`, '_blank', 'noopener,noreferrer');
+    expect(opened).toHaveBeenCalledWith(`${server.url}/api/dev/maps/search/?api=1&query=Lyon`, '_blank', 'noopener,noreferrer');
   });
 
   it.each([
