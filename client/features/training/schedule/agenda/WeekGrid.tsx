@@ -13,6 +13,7 @@ import { busiestColumns, dayColumnWidth, HOUR_COLUMN_WIDTH, titleSize } from './
 import { boxOf, HOUR_HEIGHT, hourRange, layoutEvents } from './layoutEvents';
 import { useDrawnBoxes } from './useDrawnBoxes';
 import { useElementWidth } from './useElementWidth';
+import { useKeyedMemo } from './keyedMemo';
 import { pullState, type PullState } from './weekPull';
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 
@@ -41,26 +42,26 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
   const labels = useMemo(() => new Map(Object.entries(BOX_LABEL_KEYS).map(([kind, key]) => [kind, t(key)])), [t]);
   // The grid's own inner width (without border and scroll bar) is what the columns share.
   const [scroller, innerWidth] = useElementWidth(windowWidth);
-  const laidOut = useMemo(() => days.map((day) => layoutEvents(byDay.get(day) ?? [])), [days, byDay]);
-  const range = useMemo(() => hourRange(days.flatMap((day) => byDay.get(day) ?? [])), [days, byDay]);
+  // Kept for the last few weeks, as the entries are: a week shown again lays out nothing anew.
+  const week = String(days[0]);
+  const laidOut = useKeyedMemo(week, [days, byDay], () => days.map((day) => layoutEvents(byDay.get(day) ?? [])));
+  const range = useKeyedMemo(week, [days, byDay], () => hourRange(days.flatMap((day) => byDay.get(day) ?? [])));
   const busiest = busiestColumns(laidOut);
   const hasCompetitions = days.some((day) => (competitions.get(day)?.length ?? 0) > 0);
   const columnWidth = dayColumnWidth({ windowWidth, availableWidth: innerWidth, dayCount: days.length, busiest, hasCompetitions });
   const size = titleSize(busiest);
   // Each box's place, kept while the week and the widths stay, so the memoised boxes see the same props.
-  const placedBoxes = useMemo(
-    () =>
-      laidOut.map((column, index) =>
-        column.map((placed): PlacedBox & { entry: GridEntry } => ({
-          key: placed.entry.key,
-          entry: placed.entry,
-          x: HOUR_COLUMN_WIDTH + index * columnWidth,
-          box: boxOf(placed, range, columnWidth),
-        })),
-      ),
-    [laidOut, range, columnWidth],
+  const placedBoxes = useKeyedMemo(week, [laidOut, range, columnWidth], () =>
+    laidOut.map((column, index) =>
+      column.map((placed): PlacedBox & { entry: GridEntry } => ({
+        key: placed.entry.key,
+        entry: placed.entry,
+        x: HOUR_COLUMN_WIDTH + index * columnWidth,
+        box: boxOf(placed, range, columnWidth),
+      })),
+    ),
   );
-  const allBoxes = useMemo(() => placedBoxes.flat(), [placedBoxes]);
+  const allBoxes = useKeyedMemo(week, [placedBoxes], () => placedBoxes.flat());
   const body = useRef<HTMLDivElement>(null);
   const { drawn, onScroll } = useDrawnBoxes(scroller, body, allBoxes);
   const hours = Array.from({ length: range.last - range.first }, (_, index) => range.first + index);

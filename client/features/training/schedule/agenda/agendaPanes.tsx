@@ -5,6 +5,7 @@ import { dateOf, isoDay, monthBounds, monthGrid, weekDays, weekStart } from '@/c
 import type { ScheduleItem } from '@/features/training/classes/recurrence/types';
 import { ScheduleDayList } from '@/features/training/schedule/list/ScheduleDayList';
 import { MonthGrid } from './MonthGrid';
+import { useKeyedMemo } from './keyedMemo';
 import { useAgendaData } from './useAgendaData';
 import { WeekGrid } from './WeekGrid';
 
@@ -22,7 +23,7 @@ interface PaneProps {
 export function WeekPane({ anchor, today, now, zone, academyId, viewerId, windowWidth, onOpen, onPull, visit }: PaneProps & { onPull: (direction: -1 | 1) => void; visit: number }) {
   const { byDay, competitions } = useAgendaData('week', anchor, academyId, zone, viewerId, now);
   const first = weekStart(anchor);
-  const days = useMemo(() => weekDays(first), [first]);
+  const days = useKeyedMemo(String(first), [], () => weekDays(first));
   return (
     <WeekGrid
       days={days}

@@ -4,16 +4,16 @@ import { useAcademyCompetitions, useUserCompetitions } from '@/features/training
 import { agendaWindow } from './agendaWindow';
 import { competitionsByDay } from './competitionDays';
 import { entriesByDay } from './gridEntries';
+import { useKeyedMemo } from './keyedMemo';
 import { useAgendaItems } from './useAgendaItems';
 import type { AgendaMode } from './viewMode';
 
 export function useAgendaData(mode: AgendaMode, anchor: number, academyId: number | null, zone: string, viewerId: number | undefined, now: number) {
   const window_ = agendaWindow(mode, anchor);
   const { items, isLoading } = useAgendaItems(academyId, zone, window_);
-  // Memoised per window: a grid kept between mode switches gets the very same map back and draws nothing anew.
-  const byDay = useMemo(
-    () => entriesByDay(items, zone, window_.firstDay, window_.lastDay, mode !== 'month'),
-    [items, zone, window_.firstDay, window_.lastDay, mode],
+  // Memoised per window: a view kept between switches gets the very same map back and draws nothing anew.
+  const byDay = useKeyedMemo(`${window_.firstDay}:${window_.lastDay}`, [items, zone, mode], () =>
+    entriesByDay(items, zone, window_.firstDay, window_.lastDay, mode !== 'month'),
   );
   const academyCompetitions = useAcademyCompetitions(academyId);
   const ownCompetitions = useUserCompetitions(viewerId ?? null);
