@@ -1,9 +1,12 @@
 #include "attendance/module.hpp"
 
 #include "academies/demo_seed.hpp"
+#include "accounts/module.hpp"
 #include "accounts/users.hpp"
 #include "attendance/reads.hpp"
+#include "attendance/service.hpp"
 #include "core/dates.hpp"
+#include "core/router.hpp"
 #include "core/time.hpp"
 #include "sports/catalogue.hpp"
 
@@ -31,6 +34,45 @@ class AttendanceModule final : public core::Module {
 public:
     std::string_view name() const override { return "attendance"; }
     std::vector<core::ModuleMigration> migrations() const override { return schema_steps(); }
+
+    // Check-in refusals name what went wrong in words clients look for
+    // (not found, expired, not enrolled, already, window, canceled; in French
+    // introuvable, expiré, inscrit, déjà, fenêtre de temps, annulée), so each
+    // text holds its own words and none of the others'.
+    std::vector<core::ModuleMessage> messages() const override
+    {
+        return {
+            {"attendance.class_canceled", "Cette séance est annulée.", "This class is canceled."},
+            {"attendance.not_open", "La prise des présences ouvre 1 heure avant le début du cours.",
+             "Attendance marking opens 1 hour before the class starts."},
+            {"attendance.code_not_found", "QR code introuvable ou désactivé.", "QR code not found or no longer active."},
+            {"attendance.code_expired", "Ce QR code a expiré.", "This QR code has expired."},
+            {"attendance.not_enrolled", "Vous n'êtes pas inscrit à ce cours.", "You are not enrolled in this class."},
+            {"attendance.enrollment_canceled", "Votre inscription à ce cours a été annulée.",
+             "Your enrollment in this class has been canceled."},
+            {"attendance.already_validated", "Votre présence a déjà été validée.", "Your attendance has already been validated."},
+            {"attendance.outside_window",
+             "Le pointage par QR code n'est possible que pendant le cours : fenêtre de temps d'1 heure avant le début à "
+             "1 heure après la fin.",
+             "QR check-in is only open during the class window, from 1 hour before the start to 1 hour after the end."},
+            {"attendance.validated", "Présence validée avec succès !", "Attendance validated successfully!"},
+            {"validation.attendance_status", "Statut inconnu (attended ou absent).", "Unknown status (attended or absent)."},
+            {"validation.student_not_enrolled", "Cet élève n'est pas inscrit à ce cours.",
+             "This student is not enrolled in this class."},
+            {"validation.duplicate_student", "Cet élève figure deux fois dans la liste.",
+             "This student appears twice in the list."},
+            {"validation.attendance_empty", "Marquez au moins un élève.", "Mark at least one student."},
+            {"validation.qr_minutes", "Un nombre entier de minutes, de 1 à 60.", "A whole number of minutes from 1 to 60."},
+        };
+    }
+
+    void start(core::ModuleContext& ctx) override
+    {
+        auto service = std::make_shared<AttendanceService>(ctx.db, ctx.clock, ctx.settings, ctx.services.get<live::LiveHub>(),
+                                                           accounts::load_secret_key(ctx.settings));
+        service->register_routes(ctx.router);
+        ctx.services.provide(service);
+    }
 
     // 40 past classes in the demo academy, one every three days, with the
     // demo students' attendance; only when the academy has no class yet.

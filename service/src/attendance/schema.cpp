@@ -40,6 +40,31 @@ CREATE TABLE student_classes (
 CREATE INDEX student_classes_student ON student_classes(student_id, status);
 )sql",
          {"accounts/001_users", "academies/001_academies", "sports/001_sports_and_grades"}},
+        // Who marked a record and how (manual, bulk, qr); the classes' check-in
+        // codes, at most one active per class. A code's secret is not stored:
+        // it is rebuilt from the row (id, expiry, random part) and the
+        // service's key.
+        {"002_marks_and_check_in_codes",
+         R"sql(
+ALTER TABLE student_classes ADD COLUMN marked_by INTEGER REFERENCES users(id) ON DELETE SET NULL;
+ALTER TABLE student_classes ADD COLUMN marked_via TEXT;
+ALTER TABLE student_classes ADD COLUMN marked_at TEXT;
+CREATE TABLE attendance_qr_tokens (
+  id INTEGER PRIMARY KEY,
+  class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
+  random_part TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  active INTEGER NOT NULL DEFAULT 1,
+  usage_count INTEGER NOT NULL DEFAULT 0,
+  last_scan_at TEXT,
+  created_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  deactivated_at TEXT
+);
+CREATE UNIQUE INDEX attendance_qr_tokens_one_active ON attendance_qr_tokens(class_id) WHERE active = 1;
+CREATE INDEX attendance_qr_tokens_class ON attendance_qr_tokens(class_id);
+)sql",
+         {"accounts/001_users"}},
     };
 }
 

@@ -6,10 +6,12 @@
 //   Access::in_record_academy("member", "userId", roles::staff) // of the academies a lookup finds
 //   Access::self("userId") || Access::in_academy("academyId", roles::staff)
 //   Access::admin()
+//   Access::in_record_academy("class", "classId", roles::members) && Access::when(predicate)
 //
 // Administrators pass every rule but open and signed-in (which they pass as
-// anybody signed in). A parameter that is not a number, or a record a lookup
-// does not find, answers 404; a rule that refuses answers 403.
+// anybody signed in) and a predicate, whose check decides. A parameter that
+// is not a number, or a record a lookup does not find, answers 404; a rule
+// that refuses answers 403.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,8 +22,10 @@
 
 namespace veltra::core {
 
+struct Request;
+
 struct Access {
-    enum class Kind { open, signed_in, academy_role, admin, self, any_of, all_of };
+    enum class Kind { open, signed_in, academy_role, admin, self, any_of, all_of, predicate };
     Kind kind = Kind::signed_in;
     std::string academy_param;       // path parameter: the academy id, or the record id a lookup reads
     std::vector<std::string> roles;  // any of these roles in the academy
@@ -29,6 +33,10 @@ struct Access {
     std::string lookup;              // empty: academy_param names the academy; else the lookup's name
     std::string user_param;          // self: path parameter holding the user id
     std::vector<Access> rules;       // any_of, all_of
+    // predicate: a check no role set expresses (a class's own professor and
+    // assistants); runs with the signed-in caller set, after the path is
+    // bound. It may throw an ApiError (404 for a missing record).
+    std::function<bool(const Request&)> check;
 
     static Access open() { return with(Kind::open); }
     static Access signed_in() { return with(Kind::signed_in); }
@@ -60,6 +68,14 @@ struct Access {
     {
         Access a = with(Kind::self);
         a.user_param = std::move(user_param);
+        return a;
+    }
+
+    // The caller passes `check`. Administrators are not let through: the check decides.
+    static Access when(std::function<bool(const Request&)> check)
+    {
+        Access a = with(Kind::predicate);
+        a.check = std::move(check);
         return a;
     }
 

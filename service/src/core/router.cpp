@@ -153,6 +153,7 @@ bool Router::passes(const Access& access, Request& request) const
                 return true;
         return false;
     }
+    case Access::Kind::predicate: return access.check(request);
     case Access::Kind::any_of:
         for (const auto& rule : access.rules)
             if (passes(rule, request)) return true;

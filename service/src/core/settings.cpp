@@ -68,6 +68,10 @@ const std::vector<SettingInfo>& setting_catalogue()
          "scheme and host clients reach /objects/ addresses at; empty: http://<listen>"},
         {"max-upload-bytes", "VELTRA_MAX_UPLOAD_BYTES", "10485760", "larger bodies sent to upload addresses are answered 413"},
         {"dev-outbox", "VELTRA_DEV_OUTBOX", "false", "serve GET /api/dev/outbox, every notice to every user (development only)"},
+        {"public-web-url", "VELTRA_PUBLIC_WEB_URL", "https://app.veltra-academy.example",
+         "the web app's public address, which check-in code links open"},
+        {"qr-expiry-leeway", "VELTRA_QR_EXPIRY_LEEWAY", "5",
+         "seconds past its expiry a check-in code is still accepted (requests in flight)"},
     };
     return list;
 }
@@ -182,6 +186,12 @@ void apply(Settings& s, const std::string& flag, const std::string& v)
         while (!s.objects_base_url.empty() && s.objects_base_url.back() == '/') s.objects_base_url.pop_back();
     } else if (flag == "max-upload-bytes") s.max_upload_bytes = static_cast<std::size_t>(to_int(flag, v, 1024, 1LL << 32));
     else if (flag == "dev-outbox") s.dev_outbox = to_bool(flag, v);
+    else if (flag == "public-web-url") {
+        if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+            throw SettingsError("public-web-url: expected an http:// or https:// address");
+        s.public_web_url = v;
+        while (!s.public_web_url.empty() && s.public_web_url.back() == '/') s.public_web_url.pop_back();
+    } else if (flag == "qr-expiry-leeway") s.qr_expiry_leeway = std::chrono::seconds(to_int(flag, v, 0, 60));
     else throw SettingsError("unknown setting --" + flag);
 }
 

@@ -86,6 +86,11 @@ struct Settings {
     std::size_t max_upload_bytes = 10 * 1024 * 1024;
     bool dev_outbox = false;
 
+    // Attendance check-in codes: the web app address their links open, and
+    // how long past its expiry a code sent just before it is still taken.
+    std::string public_web_url = "https://app.veltra-academy.example";
+    std::chrono::seconds qr_expiry_leeway{5};
+
     // Reads the environment, then the flags (already split into words).
     // Unknown flags and malformed values throw SettingsError.
     static Settings load(const std::vector<std::string>& flags, const std::map<std::string, std::string>& environment);
