@@ -221,7 +221,7 @@ class BadInputTest(ServiceTest):
         status, _, body = self.svc.call("GET", "/api/config")
         self.assertEqual(status, 200)
         self.assertEqual(set(body["data"]), {"maintenance", "maintenanceMessage", "androidAppLastVersion",
-                                             "androidAppLastMandatoryVersion"})
+                                             "androidAppLastMandatoryVersion", "mapsSearchUrl"})
 
 
 class CorsSettingTest(ServiceTest):
