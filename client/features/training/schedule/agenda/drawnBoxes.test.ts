@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { drawMore, keysInView, type PlacedBox, type Viewport } from './drawnBoxes';
+import { bodyView, drawMore, keysInView, type PlacedBox, type Viewport } from './drawnBoxes';
 
 /** A box in day column `column` (columns 100 wide after a 50-pixel hour column), from `top` for `height` pixels. */
 const placed = (key: string, column: number, top: number, height = 40): PlacedBox => ({
@@ -62,5 +62,21 @@ describe('drawing more while idle', () => {
   it('adds nothing once every box is drawn', () => {
     const all = new Set(boxes.map((box) => box.key));
     expect(drawMore(boxes, all, view, 5)).toEqual(all);
+  });
+});
+
+describe('the hour body a scroller shows', () => {
+  // A scroller 640 high and 900 wide whose sticky day heads are 45 high.
+  it.each([
+    ['at the top: the heads sit above the body', 0, 0, { top: 0, bottom: 595, left: 0, right: 900 }],
+    ['scrolled down: the heads cover the body\'s top', 300, 0, { top: 300, bottom: 895, left: 0, right: 900 }],
+    ['scrolled sideways', 0, 250, { top: 0, bottom: 595, left: 250, right: 1150 }],
+  ])('%s', (_case, scrollTop, scrollLeft, expected) => {
+    expect(bodyView({ scrollTop, scrollLeft, clientHeight: 640, clientWidth: 900 }, 45)).toEqual(expected);
+  });
+  it('leaves out a box hidden under the heads and keeps one at the very bottom', () => {
+    const seen = bodyView({ scrollTop: 300, scrollLeft: 0, clientHeight: 640, clientWidth: 900 }, 45);
+    const boxes = [placed('under-heads', 0, 250, 40), placed('at-bottom', 0, 880, 40)];
+    expect(keysInView(boxes, seen, none)).toEqual(['at-bottom']);
   });
 });

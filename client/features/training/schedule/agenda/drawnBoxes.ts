@@ -17,6 +17,22 @@ export interface PlacedBox {
   box: Box;
 }
 
+export interface ScrollerView {
+  scrollTop: number;
+  scrollLeft: number;
+  clientHeight: number;
+  clientWidth: number;
+}
+
+/**
+ * The part of the hour body a scroller shows, its sticky day heads
+ * (`headHeight` tall, above the body) left out: at any scroll they cover the
+ * top of the scroller.
+ */
+export function bodyView({ scrollTop, scrollLeft, clientHeight, clientWidth }: ScrollerView, headHeight: number): Viewport {
+  return { top: scrollTop, bottom: scrollTop + clientHeight - headHeight, left: scrollLeft, right: scrollLeft + clientWidth };
+}
+
 /** How far past the view's edges a box still counts as in view: two hours above and below, half a column sideways. */
 export const VIEW_MARGIN = { x: 60, y: 160 };
 

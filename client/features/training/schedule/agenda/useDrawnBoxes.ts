@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
-import { drawMore, keysInView, type PlacedBox, type Viewport } from './drawnBoxes';
+import { bodyView, drawMore, keysInView, type PlacedBox, type Viewport } from './drawnBoxes';
 
 /** Boxes added per idle moment: a few milliseconds of work, so no frame waits long for it. */
 const IDLE_CHUNK = 40;
@@ -49,8 +49,8 @@ export function useDrawnBoxes(scroller: RefObject<HTMLElement | null>, body: Ref
     const node = scroller.current;
     const bodyNode = body.current;
     if (!node || !bodyNode) return null;
-    const top = node.scrollTop - bodyNode.offsetTop;
-    const seen = { top, bottom: top + node.clientHeight, left: node.scrollLeft, right: node.scrollLeft + node.clientWidth };
+    // The body starts below the sticky heads: its offset is their height.
+    const seen = bodyView(node, bodyNode.offsetTop);
     view.current = seen;
     return (previous) => {
       const added = keysInView(previous.boxes, seen).filter((key) => !previous.keys.has(key));
