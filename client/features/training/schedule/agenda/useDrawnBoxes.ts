@@ -26,9 +26,10 @@ const whenIdle = (run: () => void): (() => void) => {
 const firstGuess = (): Viewport => ({ top: 0, bottom: window.innerHeight, left: 0, right: window.innerWidth });
 
 /**
- * The keys of the boxes to draw now: those near the scrolled view of
- * `scroller` (whose hour body is `body`), and more as the page idles until
- * all are drawn. A drawn box stays drawn while the boxes stay the same, so
+ * The keys of the boxes to draw now: those in the scrolled view of
+ * `scroller` (whose hour body is `body`) at once, those a scroll brings near
+ * it before that frame paints, and more as the page idles until all are
+ * drawn. A drawn box stays drawn while the boxes stay the same, so
  * scrolling never takes away a box that may hold focus.
  */
 export function useDrawnBoxes(scroller: RefObject<HTMLElement | null>, body: RefObject<HTMLElement | null>, boxes: readonly PlacedBox[]): { drawn: ReadonlySet<string>; onScroll: () => void } {
@@ -36,8 +37,8 @@ export function useDrawnBoxes(scroller: RefObject<HTMLElement | null>, body: Ref
   const [state, setState] = useState<Drawn>(() => ({ boxes, keys: new Set(keysInView(boxes, firstGuess(), NO_MARGIN)) }));
   let drawn = state;
   if (state.boxes !== boxes) {
-    // New boxes (another week, another width): what is in view, and what was drawn and still is a box.
-    // Only what shows, without the margin: the rest follows while the page idles.
+    // New boxes (another week, another width): what shows, without the margin (the rest follows
+    // while the page idles), and what was drawn and still is a box.
     const keys = new Set(keysInView(boxes, view.current ?? firstGuess(), NO_MARGIN));
     for (const placed of boxes) if (state.keys.has(placed.key)) keys.add(placed.key);
     drawn = { boxes, keys };
