@@ -133,8 +133,7 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     await page.keyboard.press('Enter');
     await page.getByTestId('agenda-today').waitFor({ state: 'detached' });
     assert.equal(await agendaTitle(page), thisWeek);
-    // Fault (agenda/AgendaView.tsx): "This week" removes itself once pressed and takes the
-    // focus with it to the page's body; the keyboard should land on a control that stays.
+    // "This week" removes itself once pressed: the keyboard lands on a control that stays.
     const after = await focus(page, '[data-testid="agenda"]');
     assert.ok(after.inside, `focus stays in the agenda after "This week" (now on ${after.onBody ? 'the body' : after.testId})`);
   });
@@ -171,9 +170,7 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     await page.keyboard.press('ArrowLeft');
     await page.locator('[data-testid="agenda"][data-mode="week"]').waitFor();
     assert.deepEqual(await focus(page).then((now) => [now.testId, now.checked]), ['schedule-tabs-agenda', 'true']);
-    // Fault (agenda/AgendaView.tsx): the shown period lives in the view's own state, so
-    // switching sub-tabs (or opening a class page) resets it to today's week; the agenda
-    // should keep its day, week and month while the schedule tab lives.
+    // The agenda keeps its day, week or month across the sub-tabs (and a class page).
     assert.equal(await agendaTitle(page), nextWeek, 'the agenda still shows the week it showed');
   });
 
@@ -186,9 +183,7 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     await tabUntil(page, (stop) => stop.testId.startsWith('agenda-box-'), { max: 80 });
     await page.keyboard.press('ArrowRight');
     await waitForTitleChange(page, thisWeek);
-    // Fault (agenda/AgendaView.tsx): the focused box goes with the week it belonged to and
-    // the focus drops to the body, where ← and Home no longer reach the agenda. The keyboard
-    // should stay in the agenda (e.g. on the arrow button of the direction just taken).
+    // The focused box goes with its week; the keyboard stays in the agenda, where ← and Home still work.
     const moved = await focus(page, '[data-testid="agenda"]');
     assert.ok(moved.inside, `focus stays in the agenda after → (now on ${moved.onBody ? 'the body' : moved.testId})`);
     const nextWeek = await agendaTitle(page);
@@ -243,8 +238,7 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
     assert.equal((await focus(page)).testId, 'class-page-more', 'Escape gives the focus back to "…"');
-    // Fault (core/ui/BottomSheet.tsx): the sheet says it is modal but Tab walks out of it
-    // to the page behind; focus should wrap from its last action to its first.
+    // The sheet is modal: Tab wraps from its last action to its first.
     assert.ok(pastLast.inside, `Tab past the last action stays in the sheet (went to ${pastLast.onBody ? 'the body' : pastLast.testId})`);
   });
 
@@ -263,9 +257,7 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     assert.equal((await focus(page)).testId, 'class-page-more');
     assert.notEqual(await page.getByTestId('class-page-main').getAttribute('data-status'), 'canceled', 'Escape did not cancel the class');
     assert.equal(await page.getByTestId('class-page-canceled').count(), 0);
-    // Fault (core/ui/AlertDialogHost.tsx): the confirmation opens with the focus left on "…"
-    // behind it, where Enter would act on the page; it should start on one of its buttons
-    // and give the focus back to "…" when answered.
+    // The confirmation takes the focus (Enter must not act on the page behind) and gives it back to "…".
     assert.ok(inDialog.inside, `the confirmation takes the focus (left on ${inDialog.testId || 'the body'})`);
   });
 
@@ -282,8 +274,7 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     // Escape closes the page: back on the week it was opened from, on the box, now a stored class.
     await page.keyboard.press('Escape');
     await page.locator('[data-testid="agenda"][data-mode="week"]').waitFor();
-    // Fault (agenda/AgendaView.tsx): the agenda comes back on today's week (see the sub-tab
-    // step), so the box is not there to take the focus back.
+    // The agenda comes back on the week the class was opened from, so the box can take the focus back.
     assert.equal(await agendaTitle(page), opened.week, 'back on the week the class was opened from');
     await page.getByTestId(`agenda-box-c-${opened.classId}`).waitFor();
     await page.waitForFunction((testId) => (document.activeElement as HTMLElement | null)?.dataset.testid === testId, `agenda-box-c-${opened.classId}`);
@@ -337,7 +328,7 @@ describe('the schedule by keyboard alone, as the demo owner', () => {
     const title = (await page.getByTestId('class-page').locator('h1').textContent()) ?? '';
     await page.keyboard.press('Escape');
     await page.getByTestId('schedule-day-list').waitFor();
-    // Fault (agenda/AgendaView.tsx): as in the week, the agenda comes back on today, not on the day shown.
+    // As in the week, the agenda comes back on the day shown.
     assert.equal(await page.getByTestId('schedule-day-list').getAttribute('data-date'), date, 'back on the day the class was opened from');
     // The row may now be the stored class in the occurrence's place: it is known by its title.
     await page.waitForFunction(

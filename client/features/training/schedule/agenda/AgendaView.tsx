@@ -17,6 +17,7 @@ import { monthTitle, weekTitle } from './agendaTexts';
 import { COURSE_PAGE, coursePagePath } from './coursePagePath';
 import { DayStrip } from './DayStrip';
 import { KeptPane } from './KeptPane';
+import { useAgendaAnchor } from './agendaAnchor';
 import { useNow } from './useNow';
 import { AGENDA_MODES, effectiveMode, movePeriod, type AgendaMode } from './viewMode';
 import './agenda.css';
@@ -43,7 +44,9 @@ export function AgendaView() {
   const windowWidth = useWindowWidth();
   const now = useNow(MINUTE_MS);
   const today = zonedDay(now, zone);
-  const [picked, setPicked] = useState<number | null>(null);
+  const picked = useAgendaAnchor((state) => state.picked);
+  const setPicked = useAgendaAnchor((state) => state.setPicked);
+  const root = useRef<HTMLDivElement>(null);
   const anchor = picked ?? today;
   const days = shownDays(mode, anchor);
   const swipeFrom = useRef<number | null>(null);
@@ -61,13 +64,24 @@ export function AgendaView() {
     [academyId, navigate],
   );
   const showsToday = days.includes(today) && (mode !== 'day' || anchor === today);
-  const goToday = () => setPicked(null);
-  const move = useCallback((step: -1 | 1) => setPicked((previous) => movePeriod(mode, previous ?? today, step)), [mode, today]);
+  const move = useCallback((step: -1 | 1) => setPicked((previous) => movePeriod(mode, previous ?? today, step)), [mode, today, setPicked]);
+  // A period change removes the focused box (or the "today" button): keep the keyboard on an arrow button.
+  const keepFocus = (testId: string) => {
+    const active = document.activeElement;
+    if (active && root.current?.contains(active) && (active.closest('.agenda__content') || (active as HTMLElement).dataset.testid === 'agenda-today')) {
+      root.current.querySelector<HTMLElement>(`[data-testid="${testId}"]`)?.focus();
+    }
+  };
+  const goToday = () => {
+    keepFocus('agenda-next');
+    setPicked(null);
+  };
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.altKey || event.ctrlKey || event.metaKey || ownsArrows(event.target)) return;
     if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
       event.preventDefault();
+      keepFocus(event.key === 'ArrowLeft' ? 'agenda-previous' : 'agenda-next');
       move(event.key === 'ArrowLeft' ? -1 : 1);
     } else if (event.key === 'Home') {
       event.preventDefault();
@@ -89,7 +103,7 @@ export function AgendaView() {
   const todayLabel = mode === 'week' ? t('common:time.goToThisWeek') : mode === 'month' ? t('common:time.goToThisMonth') : t('common:time.today');
 
   return (
-    <div className="agenda" onKeyDown={onKeyDown} data-testid="agenda" data-mode={mode}>
+    <div className="agenda" ref={root} onKeyDown={onKeyDown} data-testid="agenda" data-mode={mode}>
       <div className="agenda__toolbar">
         <RadioTabs<AgendaMode>
           label={t('classes:agenda.viewModeLabel')}
