@@ -153,7 +153,8 @@ TEST_F(AddressesTest, AnAcademyHasOnePrimaryAddressAtMost)
 {
     EXPECT_THROW(t.db().transaction([&](storage::Connection& c) { insert_address(c, academy, "Second primary", true, "", ""); }),
                  storage::StorageError);
-    // Another academy's primary address does not stand in the way.
+    // Each academy has its own primary (the fixture's two); once the flag is
+    // cleared, another address of that academy may take it.
     EXPECT_NO_THROW(t.db().transaction([&](storage::Connection& c) {
         c.execute("UPDATE academy_addresses SET is_primary = 0 WHERE id = ?", {elsewhere});
         insert_address(c, other_academy, "Bravo annex", true, "", "");
