@@ -43,4 +43,28 @@ export const trainingRoutes: readonly RouteDeclaration[] = [
     layout: 'ownerSplit',
     screen: () => import('@/features/training/screens/GraduationAnalyticsScreen').then((m) => m.GraduationAnalyticsScreen),
   },
+  {
+    path: '/attendance-modal',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/attendance/AttendanceSheetScreen').then((m) => m.AttendanceSheetScreen),
+  },
+  {
+    path: '/qr-attendance-display',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/attendance/QrDisplayScreen').then((m) => m.QrDisplayScreen),
+  },
+  {
+    path: '/validate-attendance',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/attendance/ValidateAttendanceScreen').then((m) => m.ValidateAttendanceScreen),
+  },
+  {
+    path: '/qr-attendance-scan',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/attendance/QrScanScreen').then((m) => m.QrScanScreen),
+  },
 ];
