@@ -2,9 +2,11 @@
 // One switch = a click (dispatched in the page) to the next painted frame: the
 // click's time to the first requestAnimationFrame callback after it, plus the
 // frame's end (a zero-delay message after that callback). Long tasks come from
-// PerformanceObserver (it reports tasks of 50 ms and more). The reference page
-// draws the same boxes with plain DOM calls, for the browser's own floor.
-import type { Page } from 'playwright-core';
+// PerformanceObserver (it reports tasks of 50 ms and more); the main thread's
+// busy time from DevTools' task total (steadier than wall time on a shared
+// machine). The reference page draws the same boxes with plain DOM calls, for
+// the browser's own floor.
+import type { CDPSession, Page } from 'playwright-core';
 import { DEMO_ACCOUNTS, signIn } from '../../client/e2e/support/accounts';
 import { startAppEnvironment } from '../../client/e2e/support/environment';
 
@@ -13,6 +15,22 @@ const SWITCHES = Number(process.env.SWITCHES ?? 40);
 interface Sample {
   paint: number;
   longest: number;
+  /** Main-thread task time from the click to 50 ms after the frame (ms). */
+  cpu: number;
+}
+
+/** DevTools sessions by page: the renderer's running total of main-thread task time. */
+const sessions = new WeakMap<Page, CDPSession>();
+
+async function taskTotal(page: Page): Promise<number> {
+  let session = sessions.get(page);
+  if (!session) {
+    session = await page.context().newCDPSession(page);
+    await session.send('Performance.enable');
+    sessions.set(page, session);
+  }
+  const { metrics } = await session.send('Performance.getMetrics');
+  return (metrics.find((metric) => metric.name === 'TaskDuration')?.value ?? NaN) * 1000;
 }
 
 function quantile(values: number[], q: number): number {
@@ -23,14 +41,15 @@ function quantile(values: number[], q: number): number {
 function row(name: string, samples: Sample[]): string {
   const paint = samples.map((sample) => sample.paint);
   const longest = samples.map((sample) => sample.longest);
+  const cpu = samples.map((sample) => sample.cpu);
   const f = (value: number) => value.toFixed(1);
-  return `| ${name} | ${samples.length} | ${f(quantile(paint, 0.5))} | ${f(quantile(paint, 0.95))} | ${f(Math.max(...longest))} |`;
+  return `| ${name} | ${samples.length} | ${f(quantile(paint, 0.5))} | ${f(quantile(paint, 0.95))} | ${f(Math.max(...longest))} | ${f(quantile(cpu, 0.5))} | ${f(quantile(cpu, 0.95))} |`;
 }
 
 /** Installs the page's timing helpers: a long-task log and `__switch(selector)`. */
 async function instrument(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const w = window as unknown as { __long: number[]; __switch: (selector: string) => Promise<Sample> };
+    const w = window as unknown as { __long: number[]; __switch: (selector: string) => Promise<Omit<Sample, 'cpu'>> };
     w.__long = [];
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) w.__long.push(entry.duration);
@@ -52,12 +71,14 @@ async function instrument(page: Page): Promise<void> {
 }
 
 async function switchOnce(page: Page, selector: string, ready: string): Promise<Sample> {
-  const sample = await page.evaluate((s) => (window as unknown as { __switch: (x: string) => Promise<Sample> }).__switch(s), selector);
+  const before = await taskTotal(page);
+  const sample = await page.evaluate((s) => (window as unknown as { __switch: (x: string) => Promise<Omit<Sample, 'cpu'>> }).__switch(s), selector);
   await page.locator(ready).first().waitFor();
   // Long tasks are reported after they end: give the observer a frame.
   await page.waitForTimeout(50);
   const late = await page.evaluate(() => Math.max(0, ...(window as unknown as { __long: number[] }).__long));
-  return { paint: sample.paint, longest: Math.max(sample.longest, late) };
+  const cpu = (await taskTotal(page)) - before;
+  return { paint: sample.paint, longest: Math.max(sample.longest, late), cpu };
 }
 
 /** The week's box count once the grid has drawn them all (boxes out of view follow while the page idles). */
@@ -125,9 +146,8 @@ async function referenceSwitches(page: Page, boxes: number): Promise<Sample[]> {
   return samples;
 }
 
-/** 300 classes in the shown week, answered in place of the service's window. */
-function busyWeek(mondayIso: string): unknown[] {
-  const monday = Date.parse(`${mondayIso}T00:00:00Z`);
+/** 300 classes in the week of `monday` (UTC midnight), answered in place of the service's window. */
+function busyWeek(monday: number): unknown[] {
   return Array.from({ length: 300 }, (_, i) => {
     const day = i % 7;
     const minutes = 6 * 60 + ((i * 53) % (15 * 60));
@@ -153,17 +173,25 @@ async function main(): Promise<void> {
       await tab.goto(`${env.client.url}/`);
       await tab.locator('[data-testid^="agenda-box-"]').first().waitFor();
       const painted = await tab.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now()))));
-      cold.push({ paint: painted, longest: NaN });
+      cold.push({ paint: painted, longest: NaN, cpu: NaN });
       await tab.close();
     }
 
     // A 300-class week: the window's answer replaced, the rules left out.
     const busy = await env.browser.context.newPage();
     await busy.setViewportSize({ width: 1440, height: 900 });
+    // Every week is that busy, so a week step replaces one full week with another; a wider window
+    // (the month's) gets the current week's classes.
     const mondayIso = new Intl.DateTimeFormat('en-CA', { timeZone: 'Europe/Paris' }).format(new Date(Date.now() - ((new Date().getDay() + 6) % 7) * 86_400_000));
-    await busy.route(/\/api\/academies\/\d+\/classes\?/, (route) =>
-      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ data: busyWeek(mondayIso) }) }),
-    );
+    const thisMonday = Date.parse(`${mondayIso}T00:00:00Z`);
+    await busy.route(/\/api\/academies\/\d+\/classes\?/, (route) => {
+      const query = new URL(route.request().url()).searchParams;
+      const start = Date.parse(query.get('start_date') ?? '');
+      const end = Date.parse(query.get('end_date') ?? '');
+      // A week's window starts at its Monday's local midnight, a few hours either side of UTC's.
+      const monday = end - start <= 8 * 86_400_000 ? Math.round(start / 86_400_000) * 86_400_000 : thisMonday;
+      return route.fulfill({ contentType: 'application/json', body: JSON.stringify({ data: busyWeek(monday) }) });
+    });
     await busy.route(/\/api\/academies\/\d+\/recurrence-rules$/, (route) => route.fulfill({ contentType: 'application/json', body: '{"data":[]}' }));
     await busy.goto(`${env.client.url}/`);
     await busy.locator('[data-testid="week-grid"]').waitFor();
@@ -175,15 +203,16 @@ async function main(): Promise<void> {
 
     const coldPaint = cold.map((sample) => sample.paint);
     console.log(`schedule views, chromium 1440x900, professor@demo, ${SWITCHES} rounds per kind (ms)\n`);
-    console.log('| switch | n | paint p50 | paint p95 | longest task |');
-    console.log('|---|---|---|---|---|');
+    console.log('| switch | n | paint p50 | paint p95 | longest task | CPU p50 | CPU p95 |');
+    console.log('|---|---|---|---|---|---|---|');
     console.log(row('week ↔ month (demo data)', modes));
     console.log(row('next / previous week (demo data)', weeks));
     console.log(row(`week ↔ month (300-class week, ${boxes} boxes)`, heavy.modes));
-    console.log(row('next / previous week (300-class week)', heavy.weeks));
+    console.log(row('next / previous week (300 classes every week)', heavy.weeks));
     console.log(row(`plain-DOM reference, ${boxes} boxes redrawn`, reference));
     console.log(`\ncold navigation to the painted week: median ${quantile(coldPaint, 0.5).toFixed(0)} ms, p95 ${quantile(coldPaint, 0.95).toFixed(0)} ms (n=${cold.length})`);
     console.log('longest task: 0.0 means no task of 50 ms or more (the observer reports nothing shorter)');
+    console.log('CPU: main-thread task time from the click to 50 ms after the frame');
   } finally {
     await env.close();
   }

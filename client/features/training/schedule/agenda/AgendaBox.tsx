@@ -10,9 +10,9 @@ const DETAIL_MIN_HEIGHT = 40;
 
 interface AgendaBoxProps {
   entry: GridEntry;
+  /** Its place in the column; its fields are the style's own, so it is the style as it stands. */
   box: Box;
   kind: BoxKind;
-  titleSize: number;
   /** The kind's label, already translated (the grid translates once per draw, not per box). */
   label: string | undefined;
   fallbackTitle: string;
@@ -20,32 +20,33 @@ interface AgendaBoxProps {
   onOpen?: (item: GridEntry['item']) => void;
 }
 
-/** One class in the hour grid; a button when its page can open. */
-export const AgendaBox = memo(function AgendaBox({ entry, box, kind, titleSize, label, fallbackTitle, language, onOpen }: AgendaBoxProps) {
+/**
+ * One class in the hour grid; a button when its page can open. Few nodes:
+ * the title and the label keep their own elements (each is found by its text),
+ * the time is a bare text line between them. The title's size comes from the grid.
+ */
+export const AgendaBox = memo(function AgendaBox({ entry, box, kind, label, fallbackTitle, language, onOpen }: AgendaBoxProps) {
   const title = entry.item.title || fallbackTitle;
   const detailed = box.height >= DETAIL_MIN_HEIGHT;
   const time = entry.continuation ? `↓ → ${wallTime(entry.endWall, language)}` : wallTime(entry.startWall, language);
   const content = (
     <>
-      <span className="agenda-box__title" style={{ fontSize: titleSize }}>
-        {title}
-      </span>
-      {detailed && <span className="agenda-box__time">{time}</span>}
+      <span className="agenda-box__title">{title}</span>
+      {detailed && time}
       {detailed && label && <span className="agenda-box__label">{label}</span>}
     </>
   );
-  const style = { top: box.top, height: box.height, left: box.left, width: box.width };
   const className = `agenda-box agenda-box--${kind}${entry.continuation ? ' agenda-box--continuation' : ''}`;
   const testId = `agenda-box-${entry.key}`;
   if (!onOpen) {
     return (
-      <div className={className} style={style} data-testid={testId} data-kind={kind}>
+      <div className={className} style={box} data-testid={testId} data-kind={kind}>
         {content}
       </div>
     );
   }
   return (
-    <button type="button" className={className} style={style} data-testid={testId} data-kind={kind}
+    <button type="button" className={className} style={box} data-testid={testId} data-kind={kind}
       data-opener={openerKey(entry.item)}
       onClick={() => onOpen(entry.item)}
       title={`${title} ${time}`}

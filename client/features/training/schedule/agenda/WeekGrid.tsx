@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, useState, type TouchEvent } from 'react';
+import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type TouchEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DAY_MS } from '@/core/calendar/calendarDays';
 import { zoneOffset } from '@/core/calendar/zonedDays';
@@ -7,7 +7,8 @@ import { CompetitionChip } from './CompetitionChip';
 import type { DayCompetition } from './competitionDays';
 import { wallTime, weekdayName } from './agendaTexts';
 import { BOX_LABEL_KEYS, boxKind } from './boxKind';
-import type { PlacedBox } from './drawnBoxes';
+import { useBoxSlots } from './boxSlots';
+import type { PlacedBox, ScrollTarget } from './drawnBoxes';
 import type { GridEntry } from './gridEntries';
 import { busiestColumns, dayColumnWidth, HOUR_COLUMN_WIDTH, titleSize } from './gridGeometry';
 import { boxOf, HOUR_HEIGHT, hourRange, layoutEvents } from './layoutEvents';
@@ -32,8 +33,6 @@ interface WeekGridProps {
   /** Changes each time the grid is shown again: it then scrolls to today anew. */
   visit?: number;
 }
-
-const SCROLL_DELAY_MS = 100;
 
 /** The hour grid of a week (or of one day): a column per day, boxes laid out side by side where they overlap. */
 export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, viewerId, windowWidth, competitions, onOpen, onPull, visit = 0 }: WeekGridProps) {
@@ -62,8 +61,9 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
     ),
   );
   const allBoxes = useKeyedMemo(week, [placedBoxes], () => placedBoxes.flat());
+  // React keys by slot: a week step reuses the boxes' nodes instead of replacing them.
+  const slots = useBoxSlots(placedBoxes);
   const body = useRef<HTMLDivElement>(null);
-  const { drawn, onScroll } = useDrawnBoxes(scroller, body, allBoxes);
   const hours = Array.from({ length: range.last - range.first }, (_, index) => range.first + index);
   const height = (range.last - range.first) * HOUR_HEIGHT;
   const todayIndex = days.indexOf(today);
@@ -72,24 +72,30 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
   const nowVisible = todayIndex !== -1 && nowHours >= range.first && nowHours <= range.last;
   const nowTop = (nowHours - range.first) * HOUR_HEIGHT;
 
-  // Shortly after showing the current week, bring today's column and the current hour into view.
+  // On showing the current week, today's column and the current hour are brought into view before
+  // the first paint, and the boxes drawn first are those of that scrolled view: nothing is drawn for
+  // the old position only to be followed by a second, larger draw once scrolled.
   const showsToday = todayIndex !== -1;
-  // Which period the delayed scroll has run for; the grid says so, so a scroll of the user's can't race it unseen.
+  // Which period the scroll has run for (again when the first hour changes: the data arrived); the
+  // grid says so, so a scroll of the user's can't race it unseen.
   const scrollKey = `${visit}:${days[0]}:${range.first}`;
   const [scrolledFor, setScrolledFor] = useState<string | null>(null);
-  useEffect(() => {
-    if (!showsToday) return;
-    const timer = window.setTimeout(() => {
-      const node = scroller.current;
-      if (!node) return;
-      if (node.scrollWidth > node.clientWidth) node.scrollLeft = todayIndex * columnWidth;
-      if (nowVisible) node.scrollTop = Math.max(0, nowTop - HOUR_HEIGHT);
-      setScrolledFor(scrollKey);
-    }, SCROLL_DELAY_MS);
-    return () => window.clearTimeout(timer);
-    // When the shown period or its first hour changes (the data arrived), not on every minute tick.
+  const gridWidth = HOUR_COLUMN_WIDTH + columnWidth * days.length;
+  const scrollTarget: ScrollTarget | null =
+    showsToday && scrolledFor !== scrollKey
+      ? { left: gridWidth > innerWidth ? todayIndex * columnWidth : null, top: nowVisible ? Math.max(0, nowTop - HOUR_HEIGHT) : null }
+      : null;
+  // Before the drawn boxes measure the view: layout effects run in this order.
+  useLayoutEffect(() => {
+    const node = scroller.current;
+    if (!scrollTarget || !node) return;
+    if (scrollTarget.left !== null && node.scrollWidth > node.clientWidth) node.scrollLeft = scrollTarget.left;
+    if (scrollTarget.top !== null) node.scrollTop = scrollTarget.top;
+    setScrolledFor(scrollKey);
+    // When the shown period or its first hour changes, not on every minute tick.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [showsToday, days[0], range.first, visit]);
+  }, [scrollKey, showsToday]);
+  const { drawn, onScroll } = useDrawnBoxes(scroller, body, allBoxes, scrollTarget);
 
   const pullFrom = useRef<{ x: number; atStart: boolean; atEnd: boolean } | null>(null);
   const [pull, setPull] = useState<PullState>(null);
@@ -111,7 +117,6 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
     setPull(null);
   };
 
-  const gridWidth = HOUR_COLUMN_WIDTH + columnWidth * days.length;
   return (
     <div
       className="week-grid"
@@ -133,8 +138,8 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
         <div className="week-grid__top">
           <div className="week-grid__head">
             <div className="week-grid__corner" style={{ width: HOUR_COLUMN_WIDTH }} />
-            {days.map((day) => (
-              <div key={day} className={`week-grid__day-head${day === today ? ' week-grid__day-head--today' : ''}`} style={{ width: columnWidth }}>
+            {days.map((day, index) => (
+              <div key={index} className={`week-grid__day-head${day === today ? ' week-grid__day-head--today' : ''}`} style={{ width: columnWidth }}>
                 <span>{weekdayName(day, i18n.language, 'short')}</span>
                 <strong>{new Date(day * DAY_MS).getUTCDate()}</strong>
               </div>
@@ -143,8 +148,8 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
           {hasCompetitions && (
             <div className="week-grid__band" data-testid="competition-band">
               <div className="week-grid__corner" style={{ width: HOUR_COLUMN_WIDTH }} />
-              {days.map((day) => (
-                <div key={day} className="week-grid__band-day" style={{ width: columnWidth }}>
+              {days.map((day, index) => (
+                <div key={index} className="week-grid__band-day" style={{ width: columnWidth }}>
                   {(competitions.get(day) ?? []).map((entry) => (
                     <CompetitionChip key={entry.competition.id} entry={entry} variant="band" />
                   ))}
@@ -153,7 +158,7 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
             </div>
           )}
         </div>
-        <div className="week-grid__body" ref={body} style={{ height }}>
+        <div className="week-grid__body" ref={body} style={{ height, '--agenda-title-size': `${size}px` } as CSSProperties}>
           <div className="week-grid__hours" style={{ width: HOUR_COLUMN_WIDTH }}>
             {hours.map((hour) => (
               <div key={hour} className="week-grid__hour" style={{ height: HOUR_HEIGHT }}>
@@ -162,20 +167,20 @@ export const WeekGrid = memo(function WeekGrid({ days, byDay, today, now, zone, 
             ))}
           </div>
           {days.map((day, index) => (
-            <div key={day} className={`week-grid__column${day === today ? ' week-grid__column--today' : ''}`} style={{ width: columnWidth }} data-testid={`week-column-${index}`}>
+            // Columns and boxes keyed by place, not by day or class: see the slots above.
+            <div key={index} className={`week-grid__column${day === today ? ' week-grid__column--today' : ''}`} style={{ width: columnWidth }} data-testid={`week-column-${index}`}>
               {placedBoxes[index]!.map((placed) => {
                 if (!drawn.has(placed.key)) return null;
                 const kind = boxKind(placed.entry.item, placed.entry.end, viewerId, now);
                 return (
                   <AgendaBox
-                    key={placed.key}
+                    key={slots[index]!.get(placed.key)}
                     entry={placed.entry}
                     box={placed.box}
                     kind={kind}
                     label={labels.get(kind)}
                     fallbackTitle={fallbackTitle}
                     language={i18n.language}
-                    titleSize={size}
                     onOpen={onOpen}
                   />
                 );

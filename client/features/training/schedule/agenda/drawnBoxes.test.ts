@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bodyView, drawMore, keysInView, type PlacedBox, type Viewport } from './drawnBoxes';
+import { bodyView, drawMore, keysInView, scrolledView, type PlacedBox, type Viewport } from './drawnBoxes';
 
 /** A box in day column `column` (columns 100 wide after a 50-pixel hour column), from `top` for `height` pixels. */
 const placed = (key: string, column: number, top: number, height = 40): PlacedBox => ({
@@ -78,5 +78,21 @@ describe('the hour body a scroller shows', () => {
     const seen = bodyView({ scrollTop: 300, scrollLeft: 0, clientHeight: 640, clientWidth: 900 }, 45);
     const boxes = [placed('under-heads', 0, 250, 40), placed('at-bottom', 0, 880, 40)];
     expect(keysInView(boxes, seen, none)).toEqual(['at-bottom']);
+  });
+});
+
+describe('the view where the grid is about to scroll', () => {
+  // The view above: 400 high from 400 down, 350 wide from the left edge.
+  it.each([
+    ['no scroll pending', null, view],
+    ['down to the current hour', { left: null, top: 1040 }, { top: 1040, bottom: 1440, left: 0, right: 350 }],
+    ['sideways to today\'s column', { left: 300, top: null }, { top: 400, bottom: 800, left: 300, right: 650 }],
+    ['both ways, back to the top', { left: 100, top: 0 }, { top: 0, bottom: 400, left: 100, right: 450 }],
+  ] as const)('%s', (_case, target, expected) => {
+    expect(scrolledView(view, target)).toEqual(expected);
+  });
+  it('draws first the boxes at the scrolled place, not those of the old one', () => {
+    const boxes = [placed('old-place', 0, 500), placed('now', 0, 1100)];
+    expect(keysInView(boxes, scrolledView(view, { left: null, top: 1040 }), none)).toEqual(['now']);
   });
 });

@@ -33,6 +33,19 @@ export function bodyView({ scrollTop, scrollLeft, clientHeight, clientWidth }: S
   return { top: scrollTop, bottom: scrollTop + clientHeight - headHeight, left: scrollLeft, right: scrollLeft + clientWidth };
 }
 
+/** Where the grid scrolls to before it paints, on either axis or neither. */
+export interface ScrollTarget {
+  left: number | null;
+  top: number | null;
+}
+
+/** `view` scrolled to `target` (its size kept; an axis without a target stays). */
+export function scrolledView(view: Viewport, target: ScrollTarget | null): Viewport {
+  const top = target?.top ?? view.top;
+  const left = target?.left ?? view.left;
+  return { top, bottom: top + view.bottom - view.top, left, right: left + view.right - view.left };
+}
+
 /** How far past the view's edges a box still counts as in view: two hours above and below, half a column sideways. */
 export const VIEW_MARGIN = { x: 60, y: 160 };
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
-import { bodyView, drawMore, keysInView, type PlacedBox, type Viewport } from './drawnBoxes';
+import { bodyView, drawMore, keysInView, scrolledView, type PlacedBox, type ScrollTarget, type Viewport } from './drawnBoxes';
 
 /** Boxes added per idle moment: a few milliseconds of work, so no frame waits long for it. */
 const IDLE_CHUNK = 40;
@@ -32,14 +32,19 @@ const firstGuess = (): Viewport => ({ top: 0, bottom: window.innerHeight, left: 
  * drawn. A drawn box stays drawn while the boxes stay the same, so
  * scrolling never takes away a box that may hold focus.
  */
-export function useDrawnBoxes(scroller: RefObject<HTMLElement | null>, body: RefObject<HTMLElement | null>, boxes: readonly PlacedBox[]): { drawn: ReadonlySet<string>; onScroll: () => void } {
+export function useDrawnBoxes(
+  scroller: RefObject<HTMLElement | null>,
+  body: RefObject<HTMLElement | null>,
+  boxes: readonly PlacedBox[],
+  scrollTarget: ScrollTarget | null = null,
+): { drawn: ReadonlySet<string>; onScroll: () => void } {
   const view = useRef<Viewport | null>(null);
   const [state, setState] = useState<Drawn>(() => ({ boxes, keys: new Set(keysInView(boxes, firstGuess(), NO_MARGIN)) }));
   let drawn = state;
   if (state.boxes !== boxes) {
-    // New boxes (another week, another width): what shows, without the margin (the rest follows
-    // while the page idles), and what was drawn and still is a box.
-    const keys = new Set(keysInView(boxes, view.current ?? firstGuess(), NO_MARGIN));
+    // New boxes (another week, another width): what shows once scrolled where the grid is about to
+    // go, without the margin (the rest follows while the page idles), and what was drawn and still is a box.
+    const keys = new Set(keysInView(boxes, scrolledView(view.current ?? firstGuess(), scrollTarget), NO_MARGIN));
     for (const placed of boxes) if (state.keys.has(placed.key)) keys.add(placed.key);
     drawn = { boxes, keys };
     setState(drawn);
@@ -65,11 +70,12 @@ export function useDrawnBoxes(scroller: RefObject<HTMLElement | null>, body: Ref
     if (update) flushSync(() => setState(update));
   }, [measure]);
 
-  // The real view once the grid is laid out (a layout effect's update is drawn before the paint).
+  // The real view once the grid is laid out and scrolled, again for new boxes (a layout effect's
+  // update is drawn before the paint).
   useLayoutEffect(() => {
     const update = measure();
     if (update) setState(update);
-  }, [measure]);
+  }, [measure, boxes]);
 
   useEffect(() => {
     if (state.keys.size >= state.boxes.length) return;
