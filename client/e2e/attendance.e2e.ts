@@ -210,6 +210,10 @@ describe('attendance of a class starting soon', () => {
     );
     const link = new URL(state.data.token?.qr_url ?? '');
     const student = await studentBrowser.context.newPage();
+    let checkIns = 0;
+    student.on('request', (request) => {
+      if (request.method() === 'POST' && request.url().includes('/api/classes/attendance/validate')) checkIns += 1;
+    });
     await student.goto(env.client.url + link.pathname + link.search);
     await student.waitForURL((url) => url.pathname === '/login');
     await student.locator('input[name="email"]').waitFor();
@@ -220,6 +224,9 @@ describe('attendance of a class starting soon', () => {
     assert.equal(new URL(student.url()).pathname, '/validate-attendance');
     assert.equal(await student.getByText(catalogueText('classes', 'qrAttendance.validate.successHeadline')).count(), 1);
     await student.screenshot({ path: screenshotPath('attendance-checked-in') });
+    // The page closes by itself after two seconds, having checked in once.
+    await student.waitForURL((url) => url.pathname === '/', { timeout: 5000 });
+    assert.equal(checkIns, 1);
 
     // The professor's display counts the scan without a reload.
     await page.waitForFunction(() => document.querySelector('[data-testid="qr-scan-count"]')?.textContent?.trim() === '1', undefined, { timeout: 10_000 });
