@@ -9,6 +9,7 @@
 #include "classes/module.hpp"
 #include "competitions/module.hpp"
 #include "live/module.hpp"
+#include "materials/module.hpp"
 #include "objects/module.hpp"
 #include "outbox/module.hpp"
 #include "platform/module.hpp"
@@ -29,6 +30,7 @@ ModuleList all_modules()
     list.push_back(academies::make_module());
     list.push_back(addresses::make_module());
     list.push_back(attendance::make_module());
+    list.push_back(materials::make_module());
     list.push_back(classes::make_module());
     list.push_back(competitions::make_module());
     list.push_back(training::make_module());

@@ -3,6 +3,7 @@
 #include "academies/demo_seed.hpp"
 #include "accounts/module.hpp"
 #include "accounts/users.hpp"
+#include "attendance/figures.hpp"
 #include "attendance/reads.hpp"
 #include "attendance/service.hpp"
 #include "core/dates.hpp"
@@ -63,6 +64,13 @@ public:
              "This student appears twice in the list."},
             {"validation.attendance_empty", "Marquez au moins un élève.", "Mark at least one student."},
             {"validation.qr_minutes", "Un nombre entier de minutes, de 1 à 60.", "A whole number of minutes from 1 to 60."},
+            {"validation.figures_period", "Période inconnue pour ces chiffres.", "Unknown period for these figures."},
+            {"validation.figures_academy", "Aucune académie ne porte ce numéro.", "No academy has this number."},
+            {"validation.figures_range", "La fin vient avant le début, ou l'écart dépasse dix ans.",
+             "The end comes before the start, or the span is longer than ten years."},
+            {"validation.figures_year", "Une année sur quatre chiffres.", "A four-digit year."},
+            {"validation.figures_month", "Un mois de 1 à 12.", "A month from 1 to 12."},
+            {"validation.figures_limit", "Un nombre entier de 1 à 999.", "A whole number from 1 to 999."},
         };
     }
 
@@ -72,6 +80,9 @@ public:
                                                            accounts::load_secret_key(ctx.settings));
         service->register_routes(ctx.router);
         ctx.services.provide(service);
+        auto figures = std::make_shared<FiguresService>(ctx.db, ctx.clock);
+        figures->register_routes(ctx.router);
+        ctx.services.provide(figures);
     }
 
     // 40 past classes in the demo academy, one every three days, with the
