@@ -17,6 +17,8 @@ HeaderList CorsPolicy::response_headers(std::string_view origin) const
     if (!allows(origin)) return h;
     h.emplace_back("Access-Control-Allow-Origin", std::string(origin));
     h.emplace_back("Access-Control-Allow-Credentials", "true");
+    // The page reads the service's clock (check-in countdowns) and list totals from these.
+    h.emplace_back("Access-Control-Expose-Headers", "Date, X-Total-Count");
     return h;
 }
 

@@ -44,6 +44,7 @@ TEST(Cors, OnlyListedOriginsGetCredentialHeaders)
     };
     EXPECT_TRUE(has(allowed, "Access-Control-Allow-Origin", "http://localhost:5173"));
     EXPECT_TRUE(has(allowed, "Access-Control-Allow-Credentials", "true"));
+    EXPECT_TRUE(has(p.response_headers("veltra://localhost"), "Access-Control-Expose-Headers", "Date, X-Total-Count"));
     for (const char* foreign : {"http://evil.example", "", "http://localhost:5174", "null"}) {
         for (auto& [k, v] : p.preflight_headers(foreign)) EXPECT_EQ(k.rfind("Access-Control-", 0), std::string::npos) << foreign;
         for (auto& [k, v] : p.response_headers(foreign)) EXPECT_EQ(k.rfind("Access-Control-", 0), std::string::npos) << foreign;
