@@ -3,6 +3,7 @@
 #include "academies/demo_seed.hpp"
 #include "accounts/module.hpp"
 #include "accounts/users.hpp"
+#include "addresses/reads.hpp"
 #include "attendance/figures.hpp"
 #include "attendance/reads.hpp"
 #include "attendance/service.hpp"
@@ -30,6 +31,67 @@ namespace {
 // Classes attended by each demo student in the demo academy (out of 40 past classes).
 constexpr std::pair<const char*, int> kAttendance[] = {
     {"student1@demo.veltra.test", 32}, {"student2@demo.veltra.test", 20}, {"student3@demo.veltra.test", 12}};
+
+constexpr const char* kSoonTitle = "Open mat";
+constexpr const char* kSoonDescription = "Rolling for everyone: the demo's class of the coming hour.";
+
+// A class of the demo academy starting within the hour, so that marking,
+// check-in and the live count can be tried at once: student1-3 booked and
+// student3 checked in. A later run moves that same class to its coming hour
+// again (and resets its bookings) rather than adding one; answers whether a
+// class was added.
+bool ensure_class_soon(storage::Connection& c, std::int64_t academy, std::int64_t now)
+{
+    const auto now_iso = core::iso8601_utc(now);
+    const auto hour_later = core::iso8601_utc(now + 3600);
+    if (c.query_one("SELECT 1 FROM classes WHERE academy_id = ? AND title = ? AND description = ? AND status <> 'canceled' "
+                    "AND COALESCE(actual_date, original_date) >= ? AND COALESCE(actual_date, original_date) <= ?",
+                    {academy, std::string(kSoonTitle), std::string(kSoonDescription), now_iso, hour_later}))
+        return false;
+    // Half an hour after the next five minutes: within the hour, on a round time.
+    const auto start = core::iso8601_utc((now + 299) / 300 * 300 + 1800);
+    // At the academy's main address, like its timetable.
+    const auto places = addresses::academy_addresses(c, academy);
+    const auto place = places.empty() ? storage::Value(nullptr) : storage::Value(places.front().at("id").as_int64());
+    const auto existing = c.query_one("SELECT id FROM classes WHERE academy_id = ? AND title = ? AND description = ? "
+                                      "ORDER BY id LIMIT 1",
+                                      {academy, std::string(kSoonTitle), std::string(kSoonDescription)});
+    std::int64_t class_id = 0;
+    if (existing) {
+        class_id = existing->integer(0);
+        c.execute("UPDATE classes SET original_date = ?, actual_date = NULL, status = 'normal', "
+                  "address_id = COALESCE(address_id, ?), updated_at = ? WHERE id = ?",
+                  {start, place, now_iso, class_id});
+    } else {
+        const auto jjb = sports::sport_by_slug(c, "jjb");
+        const auto professor = accounts::find_user_by_email(c, "professor@demo.veltra.test");
+        class_id = c.query_one("INSERT INTO classes (academy_id, title, description, original_date, duration_min, "
+                               "professor_id, sport_id, address_id, created_at, updated_at) "
+                               "VALUES (?, ?, ?, ?, 60, ?, ?, ?, ?, ?) RETURNING id",
+                               {academy, std::string(kSoonTitle), std::string(kSoonDescription), start,
+                                professor ? storage::Value(professor->id) : storage::Value(nullptr),
+                                jjb ? storage::Value(jjb->id) : storage::Value(nullptr), place, now_iso, now_iso})
+                       ->integer(0);
+    }
+    for (const char* email : {"student1@demo.veltra.test", "student2@demo.veltra.test", "student3@demo.veltra.test"}) {
+        const auto student = accounts::find_user_by_email(c, email);
+        if (!student) continue;
+        const bool checked_in = std::string_view(email).starts_with("student3");
+        const storage::Value by = checked_in ? storage::Value(student->id) : storage::Value(nullptr);
+        const storage::Value via = checked_in ? storage::Value(std::string("qr")) : storage::Value(nullptr);
+        const storage::Value at = checked_in ? storage::Value(now_iso) : storage::Value(nullptr);
+        const std::string status = checked_in ? "attended" : "booked";
+        if (c.query_one("SELECT 1 FROM student_classes WHERE class_id = ? AND student_id = ?", {class_id, student->id}))
+            c.execute("UPDATE student_classes SET status = ?, marked_by = ?, marked_via = ?, marked_at = ?, updated_at = ? "
+                      "WHERE class_id = ? AND student_id = ?",
+                      {status, by, via, at, now_iso, class_id, student->id});
+        else
+            c.execute("INSERT INTO student_classes (class_id, student_id, status, marked_by, marked_via, marked_at, "
+                      "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                      {class_id, student->id, status, by, via, at, now_iso, now_iso});
+    }
+    return !existing;
+}
 
 class AttendanceModule final : public core::Module {
 public:
@@ -116,7 +178,13 @@ public:
                 }
             }
         });
-        return created ? std::to_string(created) + " classes with attendance created" : "";
+        bool added = false;
+        ctx.db.transaction([&](storage::Connection& c) {
+            if (auto academy = academies::demo_academy_id(c)) added = ensure_class_soon(c, *academy, now);
+        });
+        std::string report = created ? std::to_string(created) + " classes with attendance created" : "";
+        if (added) report += std::string(report.empty() ? "" : ", ") + "a class starting within the hour";
+        return report;
     }
 };
 

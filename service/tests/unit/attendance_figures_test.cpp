@@ -1,7 +1,7 @@
 // Attendance figures of members through the router, on the engine the run
 // names: statistics by period, weekly and monthly series across a year end
 // (2026 has 53 ISO weeks), classes by tag, the academy's top students, counts
-// for many members, and who may ask.
+// for many members, who may ask, and the demo's class of the coming hour.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -500,6 +500,70 @@ TEST_F(AttendanceFiguresTest, BadParametersAnswer422NamingThem)
         EXPECT_EQ(a.status, 422) << json::serialize(body);
         EXPECT_TRUE(a.status == 422 && a.body.at("errors").as_object().contains(field)) << json::serialize(a.body);
     }
+}
+
+// The demo's class of the coming hour: there after seeding, and again, the
+// same class, when the seed runs hours later.
+TEST(AttendanceFiguresDemo, TheDemoHasAClassStartingWithinTheHour)
+{
+    test_support::TestApp t(test_support::Data::empty);
+    const auto students = std::array{"student1@demo.veltra.test", "student2@demo.veltra.test", "student3@demo.veltra.test"};
+    const auto soon = [&](std::int64_t now) {
+        std::vector<std::pair<std::int64_t, std::string>> found;  // class id, start
+        t.db().read([&](storage::Connection& c) {
+            found.clear();
+            for (const auto& row : c.query("SELECT id, original_date FROM classes WHERE title = 'Open mat' "
+                                           "AND recurrence_rule_id IS NULL AND original_date >= ? AND original_date <= ?",
+                                           {core::iso8601_utc(now), core::iso8601_utc(now + 3600)}))
+                found.emplace_back(row.integer(0), row.text(1));
+        });
+        return found;
+    };
+    const auto check = [&](std::int64_t now) -> std::int64_t {
+        const auto found = soon(now);
+        EXPECT_EQ(found.size(), 1u) << core::iso8601_utc(now);
+        if (found.size() != 1) return 0;
+        const auto id = found.front().first;
+        // The class's records: student3 checked in; the others still booked.
+        t.clock.set(now);
+        const auto professor = t.client().signed_in("professor@demo.veltra.test");
+        const auto records = professor.get("/api/classes/" + std::to_string(id) + "/attendance");
+        EXPECT_EQ(records.status, 200);
+        std::vector<std::int64_t> attended;
+        for (const auto& r : records.data().as_array()) {
+            EXPECT_EQ(r.at("status"), "attended");
+            EXPECT_EQ(r.at("marked_via"), "qr");
+            attended.push_back(r.at("student_id").as_int64());
+        }
+        EXPECT_EQ(attended, std::vector<std::int64_t>{t.user_id(students[2])});
+        t.db().read([&](storage::Connection& c) {
+            for (const auto* email : students)
+                EXPECT_TRUE(c.query_one("SELECT 1 FROM student_classes WHERE class_id = ? AND student_id = ? "
+                                        "AND status IN ('booked', 'attended')",
+                                        {id, t.user_id(email)}))
+                    << email;
+        });
+        return id;
+    };
+    EXPECT_FALSE(t->seed_demo(core::iso8601_utc(kNow)).empty());
+    const auto first = check(kNow);
+    // The same hour: nothing is added or moved.
+    // Rows of the demo's classes (signing in adds sessions).
+    const auto class_rows = [&] {
+        auto all = test_support::row_counts(t.db());
+        return std::vector<std::int64_t>{all["classes"], all["student_classes"], all["class_material_tags"],
+                                         all["material_tags"]};
+    };
+    const auto counts = class_rows();
+    EXPECT_TRUE(t->seed_demo(core::iso8601_utc(kNow + 600)).empty());
+    EXPECT_EQ(class_rows(), counts);
+    EXPECT_EQ(soon(kNow).front().second, soon(kNow + 600).front().second);
+    // Five hours later the class starts within that hour again.
+    const auto later = kNow + 5 * 3600 + 17 * 60;
+    ASSERT_TRUE(soon(later).empty());
+    t->seed_demo(core::iso8601_utc(later));
+    EXPECT_EQ(check(later), first);
+    EXPECT_EQ(class_rows(), counts);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(DemoSeed, TheTimetableHasItsRulesAndStoresClassesOnTheirInstances)
     EXPECT_EQ(canceled, 1);
     EXPECT_EQ(moved, 1);
     EXPECT_GE(booked, 4);
-    EXPECT_EQ(one_offs_ahead, 7);
+    EXPECT_EQ(one_offs_ahead, 8);  // with the open mat of the coming hour
     EXPECT_EQ(past_one_offs, 40);  // the attendance classes, as they were
 
     // The North academy has two rules of its own.

@@ -90,17 +90,19 @@ TEST(MigrationUpgrade, ADatabaseOfTheNumberedMigrationsIsTakenOverAndReadsBack)
         EXPECT_EQ(history.data().as_array().size(), 2u);  // White, then Blue
 
         // The demo seed finds everything there already but the academy's
-        // addresses, the timetable and next week's competition, which that
-        // version did not have; a second run adds nothing.
+        // addresses, the timetable, next week's competition, the open mat of
+        // the coming hour and the class tags, which that version did not
+        // have; a second run adds nothing.
         auto counts = test_support::row_counts(app.database());
         const auto lines = app.seed_demo("2027-01-15T08:00:00Z");
-        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines.size(), 5u);
         std::set<std::string> modules;
         for (const auto& line : lines) modules.insert(line.substr(0, line.find(':')));
-        EXPECT_EQ(modules, (std::set<std::string>{"addresses", "classes", "competitions"}));
+        EXPECT_EQ(modules, (std::set<std::string>{"addresses", "attendance", "classes", "competitions", "materials"}));
         auto seeded = test_support::row_counts(app.database());
-        for (const char* timetable : {"academy_addresses", "recurrence_rules", "recurrence_rule_assistants", "classes",
-                                      "class_assistants", "student_classes", "competitions", "competition_participations"}) {
+        for (const char* timetable :
+             {"academy_addresses", "recurrence_rules", "recurrence_rule_assistants", "classes", "class_assistants",
+              "student_classes", "competitions", "competition_participations", "material_tags", "class_material_tags"}) {
             EXPECT_GT(seeded[timetable], counts[timetable]) << timetable;
             counts.erase(timetable);
             seeded.erase(timetable);
