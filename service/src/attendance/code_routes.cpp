@@ -53,9 +53,7 @@ core::Response AttendanceService::generate_code(core::Request& r)
     const auto by = r.signed_in().id;
     json::object answer;
     db_.transaction([&](storage::Connection& c) {
-        auto facts = load_class(c, class_id);
-        if (!facts) throw core::ApiError(404, "error.not_found");
-        require_open_for_marking(*facts);
+        class_open_for_marking(c, class_id);
         const auto now = now_iso();
         // The replaced code is refused from this commit on.
         c.execute("UPDATE attendance_qr_tokens SET active = 0, deactivated_at = ? WHERE class_id = ? AND active = 1",

@@ -67,9 +67,7 @@ core::Response AttendanceService::mark_one(core::Request& r)
     const auto by = r.signed_in().id;
     json::object answer;
     db_.transaction([&](storage::Connection& c) {
-        auto facts = load_class(c, class_id);
-        if (!facts) throw core::ApiError(404, "error.not_found");
-        require_open_for_marking(*facts);
+        class_open_for_marking(c, class_id);
         std::vector<core::FieldError> errors;
         if (!known_status(status)) errors.push_back({"status", "validation.attendance_status"});
         if (!enrolled(c, class_id, student_id)) errors.push_back({"studentId", "validation.student_not_enrolled"});
@@ -95,9 +93,7 @@ core::Response AttendanceService::mark_many(core::Request& r)
     json::array records;
     db_.transaction([&](storage::Connection& c) {
         records.clear();
-        auto facts = load_class(c, class_id);
-        if (!facts) throw core::ApiError(404, "error.not_found");
-        require_open_for_marking(*facts);
+        class_open_for_marking(c, class_id);
         std::vector<core::FieldError> errors;
         std::vector<Mark> marks;
         std::set<std::int64_t> seen;

@@ -79,8 +79,11 @@ void AttendanceService::register_routes(core::Router& router)
     serve_live(router, class_staff);
 }
 
-void AttendanceService::require_open_for_marking(const ClassFacts& facts) const
+ClassFacts AttendanceService::class_open_for_marking(storage::Connection& c, std::int64_t class_id) const
 {
+    auto found = load_class(c, class_id);
+    if (!found) throw core::ApiError(404, "error.not_found");
+    const auto& facts = *found;
     if (facts.canceled) {
         core::ApiError e(409, "attendance.class_canceled");
         e.code = "class_canceled";
@@ -91,6 +94,7 @@ void AttendanceService::require_open_for_marking(const ClassFacts& facts) const
         e.code = "attendance_not_open";
         throw e;
     }
+    return facts;
 }
 
 std::string AttendanceService::now_iso() const

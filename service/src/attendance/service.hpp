@@ -58,8 +58,9 @@ private:
     live::LiveMessage scan_count(storage::Connection& c, std::int64_t class_id) const;
     void serve_live(core::Router& router, const core::Access& access);
 
-    // 409 unless the class may be written now (not canceled, marking open).
-    void require_open_for_marking(const ClassFacts& facts) const;
+    // The class, 404 when missing, 409 unless it may be written now (not
+    // canceled, marking open).
+    ClassFacts class_open_for_marking(storage::Connection& c, std::int64_t class_id) const;
     std::int64_t now_seconds() const { return core::unix_seconds(clock_.now()); }
     std::string now_iso() const;
     // The token state of one code row, as the endpoints answer it.
