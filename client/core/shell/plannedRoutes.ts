@@ -102,7 +102,6 @@ export const PLANNED_ROUTES: readonly RouteDescription[] = [
   modal('/auto-enroll-select'),
   modal('/class-enroll-select'),
   modal('/attendance-modal'),
-  modal('/attendance-stats/:id'),
   modal('/qr-attendance-display'),
   modal('/qr-attendance-scan'),
   modal('/validate-attendance'),

@@ -67,4 +67,11 @@ export const trainingRoutes: readonly RouteDeclaration[] = [
     presentation: 'modal',
     screen: () => import('@/features/training/attendance/QrScanScreen').then((m) => m.QrScanScreen),
   },
+  {
+    path: '/attendance-stats/:id',
+    titleKey: 'navigation:modals.attendanceStats',
+    guard: 'none',
+    presentation: 'modal',
+    screen: () => import('@/features/training/attendance/stats/AttendanceStatsScreen').then((m) => m.AttendanceStatsScreen),
+  },
 ];

@@ -142,7 +142,15 @@ export function AttendanceSheetScreen() {
             return (
               <li key={student.id} className="at-row" data-testid="attendance-student" data-student-id={student.id} data-status={mark ?? 'none'}>
                 <UserAvatar size={40} pictureUrl={student.pictureUrl} beltColor={student.beltColor} label={fullName(student)} />
-                <span className="at-row__name">{fullName(student)}</span>
+                <button
+                  type="button"
+                  className="at-row__name at-row__link"
+                  title={t('stats:attendance.openFor', { userName: fullName(student) })}
+                  onClick={() => navigate(`/attendance-stats/${student.id}?academyId=${academyId}&name=${encodeURIComponent(fullName(student))}`)}
+                  data-testid="attendance-student-stats"
+                >
+                  {fullName(student)}
+                </button>
                 <Button
                   size="small"
                   variant={mark === 'attended' ? 'primary' : 'outline'}

@@ -20,7 +20,9 @@ import { PeopleStrip } from '@/features/training/classes/page/components/PeopleS
 import {
   attendanceByStudent,
   attendanceCounts,
+  fullName,
   materialsOf,
+  type Person,
   personOf,
   professorOf,
   storedClassTimes,
@@ -114,6 +116,12 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
     navigate(`/professor-selector?${query.toString()}`);
   };
   const openProfile = hasScreen('/profile/:id') ? (person: { id: number }) => navigate(`/profile/${person.id}`) : undefined;
+  const statsPath = (id: number, name?: string) =>
+    `/attendance-stats/${id}?academyId=${record.academy_id ?? keyAcademy}${name ? `&name=${encodeURIComponent(name)}` : ''}`;
+  const canOpenStats = hasScreen('/attendance-stats/:id');
+  // Staff open a student's figures from the strip until the member profile (which links them) exists.
+  const openStudent =
+    openProfile ?? (canOpenStats && permissions.hasAttendancePermission ? (person: Person) => navigate(statsPath(person.id, fullName(person))) : undefined);
   const classQueryText = `classId=${record.id}&academyId=${classAcademy}`;
   const openAttendance = () => {
     if (permissions.canMarkAttendance) {
@@ -209,6 +217,11 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
                 {t('classes:courseModal.actions.markAttendance')}
               </Button>
             )}
+            {user && canOpenStats && !permissions.hasAttendancePermission && (
+              <Button variant="ghost" size="small" icon="stats-chart-outline" onClick={() => navigate(statsPath(user.id))} data-testid="class-page-my-stats">
+                {t('stats:attendance.openMine')}
+              </Button>
+            )}
           </div>
           {counts && (
             <div className="cp-hero__row">
@@ -220,7 +233,7 @@ export function StoredClassPage({ classId, academyId, zone, scrollTo, onClose }:
           <PeopleStrip
             people={students}
             markOf={permissions.hasAttendancePermission ? (id) => marks.get(id) : undefined}
-            onOpen={openProfile}
+            onOpen={openStudent}
             testId="class-page-student"
           />
         </section>
