@@ -70,11 +70,11 @@ export function AttendanceStatsScreen() {
 
   return screen(
     <>
-      <StreaksCard streaks={computeStreaks(weekly.points)} />
       {seriesLoading ? (
         <div className="as-skeleton as-skeleton--tall" aria-busy="true" />
       ) : (
         <>
+          <StreaksCard streaks={computeStreaks(weekly.points)} />
           <SeriesChart kind="weekly" title={t('stats:attendance.classesByWeekIn', { year: years })} points={weekly.points} summary={weekly.summary} color={accent} />
           <SeriesChart kind="monthly" title={t('stats:attendance.classesByMonthIn', { year: years })} points={monthly.points} summary={monthly.summary} color={accent} />
         </>

@@ -1,5 +1,5 @@
 // The weekly or monthly area chart with its metric switch and summary line.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LineChart } from '@/core/ui/charts/charts';
 import {
@@ -28,6 +28,12 @@ const METRICS: readonly Metric[] = ['classes', 'hours', 'minutes'];
 export function SeriesChart(props: SeriesChartProps) {
   const { t } = useTranslation();
   const [metric, setMetric] = useState<Metric>('classes');
+  const scroller = useRef<HTMLDivElement>(null);
+  // Open on the newest points, at the right end of a long chart.
+  useEffect(() => {
+    const element = scroller.current;
+    if (element) element.scrollLeft = element.scrollWidth;
+  }, [props.points.length]);
   const { kind, title, points, summary, color } = props;
   const k = (name: string) => `stats:attendance.${name}`;
   const values = points.map((point) => metricValue(point, metric));
@@ -68,7 +74,7 @@ export function SeriesChart(props: SeriesChartProps) {
         </p>
       ) : (
         <>
-          <div className="as-scroll">
+          <div className="as-scroll" ref={scroller}>
             <div style={{ width: Math.max(spacing * points.length, 240) }}>
               <LineChart
                 height={CHART_HEIGHT}
