@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
-import { BrowserRouter, Route, Routes } from 'react-router';
+import { BrowserRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { queryClient } from '@/core/api/queryClient';
 import { resetMapsSearchBase } from '@/core/maps/mapsSearchBase';
@@ -66,6 +66,7 @@ function renderAt(path: string): void {
           <Routes>
             <Route path="/course-modal" element={<CoursePageScreen />} />
             <Route path="/" element={<p>schedule</p>} />
+            <Route path="/attendance-stats/:id" element={<OpenedAt />} />
           </Routes>
         </BrowserRouter>
         </ThemeProvider>
@@ -73,6 +74,11 @@ function renderAt(path: string): void {
       </QueryClientProvider>
     </StrictMode>,
   );
+}
+
+function OpenedAt() {
+  const location = useLocation();
+  return <p data-testid="opened-at">{location.pathname + location.search}</p>;
 }
 
 async function answer(button: string): Promise<void> {
@@ -184,6 +190,25 @@ describe('the class page', () => {
     const card = await screen.findByTestId('class-page-students');
     expect(within(card).queryByText(/present/)).toBeNull();
     expect(card.querySelector('.cp-dot')).toBeNull();
+  });
+
+  it.each([
+    ['the staff open a student’s statistics from the students card', 7, 'owner', '/attendance-stats/20?academyId=4&name=Ana%20Lima'],
+    ['a member opens his own from the link', 30, 'student', '/attendance-stats/30?academyId=4'],
+  ])('%s', async (_label, userId, role, opened) => {
+    registerScreenPaths(['/attendance-stats/:id']);
+    signInAs(userId, role);
+    renderAt('/course-modal?id=55&academyId=4');
+    const card = await screen.findByTestId('class-page-students');
+    if (role === 'student') {
+      // A member's strip opens nothing: the link is his only way in.
+      expect(within(card).getByTestId('class-page-student-person').tagName).toBe('SPAN');
+      fireEvent.click(within(card).getByRole('button', { name: 'My statistics' }));
+    } else {
+      expect(within(card).queryByTestId('class-page-my-stats')).toBeNull();
+      fireEvent.click(within(card).getByTestId('class-page-student-person'));
+    }
+    expect((await screen.findByTestId('opened-at')).textContent).toBe(opened);
   });
 
   describe('the location card', () => {
