@@ -9,7 +9,7 @@ import { ThemeProvider } from '@/core/theme/ThemeProvider';
 import { inMinutes, resetClientState } from '@/tests/clientState';
 import { withTestServer } from '@/tests/serverSetup';
 import { AttendanceStatsScreen } from '@/features/training/attendance/stats/AttendanceStatsScreen';
-import { isoWeeksInYear } from '@/features/training/attendance/stats/streaks';
+import { isoWeekYear, isoWeeksInYear } from '@/features/training/attendance/stats/streaks';
 
 // Chart.js needs a canvas jsdom lacks; the charts' inputs are covered by the rule tests.
 vi.mock('@/core/ui/charts/charts', () => ({
@@ -45,7 +45,7 @@ const weekPoint = (year: number, weekNumber: number, classesAttended: number) =>
 });
 
 function routeFigures(base: string, statsStatus = 200) {
-  const year = new Date().getFullYear();
+  const year = isoWeekYear(new Date());
   server.route('GET', base, (request) => {
     const asked = request.query.get('period') ?? 'total';
     if (statsStatus !== 200 && asked === 'year') return { status: statsStatus, body: { message: 'no' } };
@@ -95,7 +95,7 @@ describe('attendance statistics screen', () => {
     expect(screen.getByTestId('stats-average-week').textContent).toBe('1.3classes/week');
     expect(screen.queryByTestId('stats-average-month')).toBeNull();
     // Week 52 of last year, weeks 1 and 2 of this one: one run of three when last year had 52 weeks.
-    const joined = isoWeeksInYear(new Date().getFullYear() - 1) === 52;
+    const joined = isoWeeksInYear(isoWeekYear(new Date()) - 1) === 52;
     expect(within(await screen.findByTestId('stats-streak-current')).getByText(joined ? '3 weeks' : '2 weeks')).toBeTruthy();
 
     fireEvent.click(screen.getByTestId('stats-period-total'));

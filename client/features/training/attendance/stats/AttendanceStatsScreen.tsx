@@ -35,9 +35,10 @@ export function AttendanceStatsScreen() {
   const userId = positive(id);
   const academyId = positive(params.get('academyId')) || activeAcademyId || 0;
   const member = memberOf(userId, user?.id);
-  const year = new Date().getFullYear();
+  const today = new Date();
+  const year = today.getUTCFullYear();
   const statistics = useAllStatistics(member, userId > 0 ? academyId : 0);
-  const series = useTwoYearSeries(member, userId > 0 ? academyId : 0, year);
+  const series = useTwoYearSeries(member, userId > 0 ? academyId : 0, today);
 
   const name = params.get('name')?.trim();
   const title = member === 'me' ? t('stats:attendance.myStats') : t('stats:attendance.userStats', { userName: name || t('stats:attendance.userFallback') });

@@ -3,6 +3,7 @@ import { useQueries, useQuery } from '@tanstack/react-query';
 import { isApiError } from '@/core/api/apiError';
 import { attendanceApi, type Member } from '@/features/training/api/attendanceApi';
 import type { SeriesParams, StatsPeriod, TagPeriod } from '@/features/training/attendance/stats/statsTypes';
+import { isoWeekYear } from '@/features/training/attendance/stats/streaks';
 
 const MINUTE = 60_000;
 const SERIES_RETRIES = 3;
@@ -73,14 +74,18 @@ export function useAllStatistics(member: Member, academyId: number) {
   return useQueries({ queries: STATS_PERIODS.map((period) => statisticsQuery(member, academyId, period)) });
 }
 
-/** The weekly and monthly series of the previous and the current year. */
-export function useTwoYearSeries(member: Member, academyId: number, year: number) {
-  const previous: SeriesParams = { period: 'year', year: year - 1 };
-  const current: SeriesParams = { period: 'year', year };
+/**
+ * The weekly and monthly series of the previous and the current year. Weekly
+ * series are by ISO week-year, so around New Year the current week can belong
+ * to the other year than today's calendar year.
+ */
+export function useTwoYearSeries(member: Member, academyId: number, today: Date) {
+  const weekYear = isoWeekYear(today);
+  const year = today.getUTCFullYear();
   return {
-    weeklyPrevious: useQuery(weeklySeriesQuery(member, academyId, previous)),
-    weeklyCurrent: useQuery(weeklySeriesQuery(member, academyId, current)),
-    monthlyPrevious: useQuery(monthlySeriesQuery(member, academyId, previous)),
-    monthlyCurrent: useQuery(monthlySeriesQuery(member, academyId, current)),
+    weeklyPrevious: useQuery(weeklySeriesQuery(member, academyId, { period: 'year', year: weekYear - 1 })),
+    weeklyCurrent: useQuery(weeklySeriesQuery(member, academyId, { period: 'year', year: weekYear })),
+    monthlyPrevious: useQuery(monthlySeriesQuery(member, academyId, { period: 'year', year: year - 1 })),
+    monthlyCurrent: useQuery(monthlySeriesQuery(member, academyId, { period: 'year', year })),
   };
 }

@@ -4,7 +4,7 @@ import { combineMonthly, combineWeekly } from '@/features/training/attendance/st
 import { formatFigure } from '@/features/training/attendance/stats/numbers';
 import { retrySeries, seriesParamsComplete } from '@/features/training/attendance/stats/statsQueries';
 import type { MonthlySeries, WeeklySeries } from '@/features/training/attendance/stats/statsTypes';
-import { computeStreaks, isoWeeksInYear, type WeekCount } from '@/features/training/attendance/stats/streaks';
+import { computeStreaks, isoWeekYear, isoWeeksInYear, type WeekCount } from '@/features/training/attendance/stats/streaks';
 import { DARK_PALETTE, LIGHT_PALETTE, techniqueSlices } from '@/features/training/attendance/stats/techniqueShares';
 
 // "2025:51=1" is week 51 of 2025 with one class.
@@ -31,6 +31,17 @@ describe('streaks', () => {
     ['zero everywhere', '2026:1=0 2026:2=0', 0, 0],
   ])('%s', (_label, text, current, best) => {
     expect(computeStreaks(text === '' ? [] : weeks(text))).toEqual({ current, best });
+  });
+
+  it.each([
+    ['2025-12-28', 2025],
+    ['2025-12-29', 2026],
+    ['2027-01-01', 2026],
+    ['2027-01-03', 2026],
+    ['2027-01-04', 2027],
+    ['2026-06-15', 2026],
+  ])('%s is in ISO week-year %i', (day, year) => {
+    expect(isoWeekYear(new Date(`${day}T12:00:00Z`))).toBe(year);
   });
 
   it.each([

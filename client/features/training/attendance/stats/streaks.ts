@@ -21,6 +21,13 @@ export function isoWeeksInYear(year: number): number {
   return Math.floor((thursday.getTime() - jan1) / 86_400_000 / 7) + 1;
 }
 
+/** The ISO week-year a UTC day belongs to: the year of its week's Thursday. */
+export function isoWeekYear(day: Date): number {
+  const thursday = new Date(Date.UTC(day.getUTCFullYear(), day.getUTCMonth(), day.getUTCDate()));
+  thursday.setUTCDate(thursday.getUTCDate() - ((thursday.getUTCDay() + 6) % 7) + 3);
+  return thursday.getUTCFullYear();
+}
+
 /** Whether `older` is the week just before `newer`, across a year's end too. */
 function followsDirectly(newer: WeekCount, older: WeekCount): boolean {
   if (newer.year === older.year) return older.weekNumber === newer.weekNumber - 1;
