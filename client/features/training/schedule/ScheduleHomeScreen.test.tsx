@@ -10,15 +10,25 @@ import { useScheduleSubTab } from './scheduleSubTab';
 
 // The views under the sub-tabs fetch and lay out; only which one shows matters here.
 // The agenda stand-in draws two openers, the second once its "data" arrives.
-const agenda = vi.hoisted(() => ({ release: () => {} }));
+// Later the node of an occurrence is reused for the class stored in its place
+// (only its key changes), and a hidden view kept in the page holds an opener
+// for that class too.
+const agenda = vi.hoisted(() => ({ release: () => {}, store: () => {} }));
 vi.mock('./agenda/AgendaView', () => ({ AgendaView: FakeAgenda }));
 function FakeAgenda() {
   const [late, setLate] = useState(false);
+  const [stored, setStored] = useState(false);
   useEffect(() => {
     agenda.release = () => setLate(true);
+    agenda.store = () => setStored(true);
   }, []);
   return (
     <div data-testid="agenda-view">
+      <div aria-hidden="true">
+        <button type="button" data-opener={stored ? 'class:12' : 'class:11'}>
+          hidden
+        </button>
+      </div>
       <button type="button" data-opener="class:5">
         early
       </button>
@@ -27,6 +37,9 @@ function FakeAgenda() {
           late
         </button>
       )}
+      <button type="button" data-opener={stored ? 'class:12' : 'rule:3@2026-12-15T18:00:00Z'}>
+        reused
+      </button>
     </div>
   );
 }
@@ -87,6 +100,14 @@ describe('focus back on the opener of the class page', () => {
     fireEvent.keyDown(document.body, { key: 'ArrowRight' });
     await act(async () => agenda.release());
     expect(document.activeElement).toBe(document.body);
+  });
+
+  it('follows the key onto a node the view reuses, never onto a hidden view', async () => {
+    rememberOpener('class:12');
+    render(<ScheduleHomeScreen />);
+    expect(document.activeElement).toBe(document.body);
+    await act(async () => agenda.store());
+    expect(document.activeElement).toBe(screen.getByText('reused'));
   });
 
   it.each([
